@@ -17,7 +17,7 @@ struct TregrWork {
     float* cross;  // m * m, column-major: sums of products of deviations,
                    // upper triangle; (j, j) the sum of squares, column k
                    // the products with the deviations of y
-    float* dev;    // m: deviations of one observation
+    float* dev4;   // 4 * m: deviations of up to four observations
     float* corr;   // k * k, column-major: correlations, then their inverse
     float* sd;     // k: standard deviations
     float* ssq;    // k: sums of squared deviations
