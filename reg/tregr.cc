@@ -12,19 +12,10 @@ constexpr int32_t kStdout = 6;
 constexpr int32_t kLog = 13;
 constexpr int32_t kOut = 2;
 
-// One formatted statement writing the values of a block. No values is an
-// empty item list (an empty array item could pass as a single value).
-void values(int32_t unit, const FormatPtr& format, std::span<const float> items) {
-    if (items.empty())
-        write_formatted(unit, format, {});
-    else
-        write_formatted(unit, format, {items});
-}
-
 // One descriptive block: to standard error, then to the log.
 void both(const FormatPtr& format, std::span<const float> items) {
-    values(kStderr, format, items);
-    values(kLog, format, items);
+    write_formatted(kStderr, format, {items});
+    write_formatted(kLog, format, {items});
 }
 
 // The result report on one destination: list lines to `lines`, the two
@@ -39,9 +30,9 @@ void report(int32_t lines, int32_t coefs, const TregrSummary& s, int32_t n,
     write_list(lines, {"No. of Observations: ", n});
     write_list(lines, {"Degrees of Freedom: ", s.df});
     write_list(lines, {"X Coefficient(s)"});
-    values(coefs, coef, b);
+    write_formatted(coefs, coef, {b});
     write_list(lines, {"Std Err of Coef."});
-    values(coefs, coef, seb);
+    write_formatted(coefs, coef, {seb});
 }
 
 }  // namespace
