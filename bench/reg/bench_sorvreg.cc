@@ -4,6 +4,7 @@
 // reader, and the arithmetic (moments, correlations, inverse, coefficients).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +58,7 @@ const Data& data() {
                 } else {
                     v = y + 500.0 * g(gen);
                 }
-                std::snprintf(buf, sizeof buf, "%.4f", v);
+                std::snprintf(buf, sizeof buf, "%.5f", v);
                 std::fputs(buf, f);
                 std::fputs(j < kVars ? "," : "\r\n", f);
                 out.table.push_back(std::strtof(buf, nullptr));
@@ -69,8 +70,20 @@ const Data& data() {
     return d;
 }
 
+// Processor time (user + system) of the finished child processes, seconds.
+double children_cpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Wall time of the whole run, and (counter child_cpu_ms) the processor time
+// the program itself used: on a shared machine the first includes waiting for
+// a processor, the second does not.
 void BM_SorvregWholeProgram(benchmark::State& state) {
     const Data& d = data();
+    const double cpu0 = children_cpu();
     for (auto _ : state) {
         const pid_t pid = fork();
         if (pid == 0) {
@@ -86,6 +99,8 @@ void BM_SorvregWholeProgram(benchmark::State& state) {
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("sorvreg failed");
     }
+    state.counters["child_cpu_ms"] =
+        1e3 * (children_cpu() - cpu0) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(fs::file_size(d.dir / "regin.csv")));
 }
