@@ -95,7 +95,7 @@ TEST(Units, ConsoleLinesEndWithLineFeed) {
         write_formatted(0, f, {2.0});
         stop_run();
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "^ one 1\n 2\.0\n$");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "^ one 1\n 2\\.0\n$");
 }
 
 TEST(Units, EndFileLeavesTheFileEmpty) {
