@@ -318,6 +318,7 @@ TEST(SorvfactorE2E, DegenerateDataWritesEveryLine) {
     const Case cases[] = {
         {"single observation", "2,1\r\n1.5,2.5\r\n", 2},
         {"no observations", "2,0\r\n", 2},
+        {"negative count of observations", "2,-5\r\n1,2\r\n", 2},
         {"constant variable", "3,4\r\n1,7,2\r\n2,7,1\r\n4,7,3\r\n3,7,5\r\n", 3},
         {"dependent variable", "3,5\r\n1,2,3\r\n2,0,2\r\n4,1,5\r\n3,5,8\r\n0,3,3\r\n", 3},
     };
@@ -337,7 +338,7 @@ TEST(SorvfactorE2E, DegenerateDataWritesEveryLine) {
         if (name == "single observation") {
             EXPECT_EQ(mean, (std::vector<double>{1.5, 2.5}));
             for (double e : eig) EXPECT_TRUE(std::isnan(e));
-        } else if (name == "no observations") {
+        } else if (name == "no observations" || name == "negative count of observations") {
             for (double v : mean) EXPECT_TRUE(std::isnan(v));
         } else if (name == "constant variable") {
             EXPECT_EQ(mean[1], 7.0);
