@@ -1,8 +1,9 @@
 // Times sorvfactor end to end (process start, reading, computing, writing) on
 // a generated "factorin.csv" in a scratch directory, and prints each wall time
-// with the best and the median.
+// and CPU time with the best and the median.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,12 @@ void generate(const fs::path& file, int n, int m) {
     std::fclose(f);
 }
 
-double run_once(const fs::path& dir) {
+struct Timing {
+    double wall = 0;  // seconds from start to end of the process
+    double cpu = 0;   // its user plus system time, telling apart waiting on a busy machine
+};
+
+Timing run_once(const fs::path& dir) {
     const std::string exe = std::string(SORV_BIN_DIR) + "/sorvfactor";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -62,7 +68,8 @@ double run_once(const fs::path& dir) {
     pid_t pid = 0;
     if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ) != 0) std::exit(1);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const auto stop = std::chrono::steady_clock::now();
     fs::current_path(old);
     posix_spawn_file_actions_destroy(&actions);
@@ -70,7 +77,8 @@ double run_once(const fs::path& dir) {
         std::fprintf(stderr, "sorvfactor failed\n");
         std::exit(1);
     }
-    return std::chrono::duration<double>(stop - start).count();
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {std::chrono::duration<double>(stop - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 }  // namespace
@@ -85,12 +93,17 @@ int main(int argc, char** argv) {
     generate(dir / "factorin.csv", n, m);
     std::printf("sorvfactor, %d observations of %d variables (%.1f MB input)\n", n, m,
                 static_cast<double>(fs::file_size(dir / "factorin.csv")) / 1e6);
-    std::vector<double> times;
+    std::vector<double> wall, cpu;
     for (int r = 0; r < runs; ++r) {
-        times.push_back(run_once(dir));
-        std::printf("  run %d: %.3f s\n", r + 1, times.back());
+        const Timing t = run_once(dir);
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+        std::printf("  run %d: wall %.3f s, cpu %.3f s\n", r + 1, t.wall, t.cpu);
     }
-    std::sort(times.begin(), times.end());
-    if (!times.empty()) std::printf("best %.3f s, median %.3f s\n", times.front(), times[times.size() / 2]);
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    if (!wall.empty())
+        std::printf("wall: best %.3f s, median %.3f s; cpu: best %.3f s, median %.3f s\n", wall.front(),
+                    wall[wall.size() / 2], cpu.front(), cpu[cpu.size() / 2]);
     fs::remove_all(dir);
 }
