@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,6 +224,32 @@ TEST(SorvfactorE2E, TwoVariablesWithKnownCorrelation) {
     EXPECT_NEAR(comp[1].w[0], -w2, 1e-6 * w2);
     EXPECT_NEAR(comp[1].w[1], w2, 1e-6 * w2);
     EXPECT_NEAR(comp[1].c, 0.0, 1e-5);
+}
+
+TEST(SorvfactorE2E, UsArrestsAgreesWithPublishedComponents) {
+    // The example data: murder, assault and rape arrests and urban population
+    // in the 50 US states. Published principal components of its correlation
+    // matrix: standard deviations 1.5748783, 0.9948694, 0.5971291, 0.4164494
+    // and first loadings 0.5358995, 0.5831836, 0.2781909, 0.5434321 (their
+    // common sign is arbitrary).
+    const std::filesystem::path data =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "examples/sorvfactor/factorin.csv";
+    Scratch dir;
+    dir.write("factorin.csv", sorv_test::read_file(data));
+    const RunResult r = run(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> log = split_lines(dir.read("factorlog.csv"), "\r\n");
+    const std::vector<double> sd = block(log, " STD.DEVS.", 4);
+    const std::vector<double> eig = block(log, " EIGEN VALUES", 4);
+    const double published_sd[] = {1.5748783, 0.9948694, 0.5971291, 0.4164494};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(eig[k], published_sd[k] * published_sd[k], 6e-5);
+
+    // Loading of variable i = coefficient * root of the eigenvalue * standard deviation.
+    const std::vector<Component> comp = components(dir.read("factorout.csv"), 4);
+    ASSERT_EQ(comp.size(), 4u);
+    const double published_loading[] = {0.5358995, 0.5831836, 0.2781909, 0.5434321};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(std::fabs(comp[0].w[i]) * published_sd[0] * sd[i], published_loading[i], 5e-5);
 }
 
 struct Sized {
