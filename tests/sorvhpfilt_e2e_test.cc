@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,24 +211,39 @@ struct SignalEnd {
     std::string err;
 };
 
-// Starts sorvhpfilt reading from a FIFO that never delivers, with an older
-// output file present, sends the signal, and collects the end.
-SignalEnd end_by_signal(const Scratch& dir, int sig) {
-    const std::string fifo = (dir.dir / "sorvextin.csv").string();
-    mkfifo(fifo.c_str(), 0644);
-    const std::string err_path = (dir.dir / "stderr.txt").string();
+// Starts sorvhpfilt in the directory (with a limit on its address space
+// when given), sends the signals (none: it runs to its end) and collects the end.
+SignalEnd run_with(const Scratch& dir, std::vector<int> signals, bool ignore_interrupt = false,
+                   rlim_t address_space = 0) {
+    const std::string err_path = (dir.dir.parent_path() / (dir.dir.filename().string() + "-stderr")).string();
     const std::string exe = std::string(SORV_BIN_DIR) + "/sorvhpfilt";
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.dir.c_str()) != 0) _exit(127);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0 || dup2(err, 2) < 0) _exit(127);
+        if (ignore_interrupt) signal(SIGINT, SIG_IGN);
+        if (address_space != 0) {
+            const struct rlimit lim = {address_space, address_space};
+            setrlimit(RLIMIT_AS, &lim);
+        }
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The program opens the FIFO for reading and writing and then waits in its first read.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, sig);
+    // With a FIFO for input: once the program holds it open, its handlers are
+    // in place and it waits in its first read.
+    const std::string fifo = (dir.dir / "sorvextin.csv").string();
+    int writer = -1;
+    if (!signals.empty()) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    for (int sig : signals) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid, sig);
+    }
     int ws = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (waitpid(pid, &ws, WNOHANG) == 0) {
@@ -241,8 +257,18 @@ SignalEnd end_by_signal(const Scratch& dir, int sig) {
     SignalEnd e;
     if (WIFEXITED(ws)) e.status = WEXITSTATUS(ws);
     if (WIFSIGNALED(ws)) e.signal = WTERMSIG(ws);
+    if (writer >= 0) close(writer);
     e.err = sorv_test::read_file(err_path);
+    unlink(err_path.c_str());
     return e;
+}
+
+// Starts sorvhpfilt reading from a FIFO that never delivers and ends it by the signal.
+SignalEnd end_by_signal(const Scratch& dir, int sig, bool ignore_interrupt = false) {
+    const std::string fifo = (dir.dir / "sorvextin.csv").string();
+    mkfifo(fifo.c_str(), 0644);
+    if (ignore_interrupt) return run_with(dir, {SIGINT, SIGTERM}, true);
+    return run_with(dir, {sig});
 }
 
 TEST(SorvhpfiltEndToEnd, EndsBySignal) {
@@ -266,6 +292,27 @@ TEST(SorvhpfiltEndToEnd, EndsBySignal) {
         EXPECT_EQ(e.status, c.status);
         EXPECT_EQ(e.signal, c.signal);
     }
+    // An interrupt ignored when the run started stays ignored.
+    Scratch dir;
+    const SignalEnd e = end_by_signal(dir, SIGINT, true);
+    EXPECT_EQ(e.err, "Killed\n");
+    EXPECT_EQ(e.status, 1);
+}
+
+TEST(SorvhpfiltEndToEnd, StoresTooLargeForMemoryEndWithTheFatalReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+#else
+    // 200 million observations need 1.6 GB a store; the address space is limited to 512 MB.
+    Scratch dir;
+    dir.write("sorvextin.csv", "1,200000000,1600\r\n1\r\n2\r\n");
+    const SignalEnd e = run_with(dir, {}, false, rlim_t{512} << 20);
+    EXPECT_EQ(e.signal, SIGABRT);
+    EXPECT_EQ(e.err,
+              "malloc failure: out of free space\napparent state: unit 11 named sorvextin.csv\n"
+              "last format: list io\nlately reading direct formatted external IO\n");
+    EXPECT_FALSE(dir.exists("sorvextout.csv"));
+#endif
 }
 
 }  // namespace
