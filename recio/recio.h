@@ -27,6 +27,9 @@ enum class ItemKind { Int16, Int32, Real32, Real64, Text };
 void open_unit(int32_t unit, std::string_view file_name);
 // Disconnects the unit; a written, seekable file is cut at its position.
 void close_unit(int32_t unit);
+// Ends the unit's file at its current position now, as a written file is cut
+// on close: a file opened and ended before any write is left empty.
+void end_file(int32_t unit);
 // The normal end: every unit closed in ascending order, exit status 0.
 [[noreturn]] void stop_run();
 // The fatal I/O report on standard error, every unit closed, then abort.
@@ -44,6 +47,7 @@ struct ReadItem {
     ReadItem(int32_t* p) : kind(ItemKind::Int32), target(p), count(1) {}
     ReadItem(float* p) : kind(ItemKind::Real32), target(p), count(1) {}
     ReadItem(double* p) : kind(ItemKind::Real64), target(p), count(1) {}
+    ReadItem(std::span<int16_t> s) : kind(ItemKind::Int16), target(s.data()), count(s.size()) {}
     ReadItem(std::span<int32_t> s) : kind(ItemKind::Int32), target(s.data()), count(s.size()) {}
     ReadItem(std::span<float> s) : kind(ItemKind::Real32), target(s.data()), count(s.size()) {}
     ReadItem(std::span<double> s) : kind(ItemKind::Real64), target(s.data()), count(s.size()) {}
@@ -62,16 +66,21 @@ struct WriteItem {
     float f = 0;
     double d = 0;
     std::string_view text;
-    const void* array = nullptr;  // non-null: `count` elements of `kind`
+    const void* array = nullptr;  // with is_array: `count` elements of `kind`
     std::size_t count = 1;
+    bool is_array = false;
     WriteItem(int32_t v) : kind(ItemKind::Int32), i(v) {}
     WriteItem(float v) : kind(ItemKind::Real32), f(v) {}
     WriteItem(double v) : kind(ItemKind::Real64), d(v) {}
     WriteItem(const char* s) : kind(ItemKind::Text), text(s) {}
     WriteItem(std::string_view s) : kind(ItemKind::Text), text(s) {}
     WriteItem(const std::string& s) : kind(ItemKind::Text), text(s) {}
-    WriteItem(std::span<const float> s) : kind(ItemKind::Real32), array(s.data()), count(s.size()) {}
-    WriteItem(std::span<const double> s) : kind(ItemKind::Real64), array(s.data()), count(s.size()) {}
+    WriteItem(std::span<const int32_t> s) : kind(ItemKind::Int32), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<const float> s) : kind(ItemKind::Real32), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<const double> s) : kind(ItemKind::Real64), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<int32_t> s) : WriteItem(std::span<const int32_t>(s)) {}
+    WriteItem(std::span<float> s) : WriteItem(std::span<const float>(s)) {}
+    WriteItem(std::span<double> s) : WriteItem(std::span<const double>(s)) {}
 };
 
 // A format text parsed once, e.g. static const Format means = parse_format("(' MEANS'/(8F10.4))").
