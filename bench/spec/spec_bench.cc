@@ -5,6 +5,7 @@
 // third step, each refined over 201 grid points).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,13 @@ void BM_CoarseScan(benchmark::State& state) {
 BENCHMARK(BM_CoarseScan)->Unit(benchmark::kMillisecond);
 
 #ifdef SORVSPEC_PATH
+double children_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Runs the program in a scratch directory holding the generated "specin.csv".
 void BM_SorvspecEndToEnd(benchmark::State& state) {
     const bool noisy = state.range(0) != 0;
@@ -72,6 +80,7 @@ void BM_SorvspecEndToEnd(benchmark::State& state) {
         }
     }
     const std::string prog = SORVSPEC_PATH;
+    const double cpu_before = children_cpu_seconds();
     for (auto _ : state) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -90,12 +99,18 @@ void BM_SorvspecEndToEnd(benchmark::State& state) {
             break;
         }
     }
+    // The program's own processor time, apart from the wall time that a
+    // loaded machine stretches.
+    state.counters["program_cpu_ms"] =
+        1000.0 * (children_cpu_seconds() - cpu_before) / static_cast<double>(state.iterations());
     std::ifstream log(dir / "speclog.csv", std::ios::binary);
     state.counters["peaks_logged"] =
         static_cast<double>(std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'));
     fs::remove_all(dir);
 }
-BENCHMARK(BM_SorvspecEndToEnd)->Arg(0)->Arg(1)->ArgName("noisy")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SorvspecEndToEnd)->Arg(0)->ArgName("noisy")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// Some 330 peaks, each refined over 201 grid points: about 70 coarse scans.
+BENCHMARK(BM_SorvspecEndToEnd)->Arg(1)->ArgName("noisy")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 #endif
 
 }  // namespace
