@@ -2,7 +2,7 @@
 
 #include "series.h"
 
-using namespace spec_detail;
+using namespace spectral;
 
 void bartels(std::span<const float> x, int32_t first, int32_t last, float freq, float& prob) {
     const int64_t count = static_cast<int64_t>(last) - first + 1;

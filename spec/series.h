@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace spec_detail {
+namespace spectral {
 
 // 2 pi as the single-precision constant of the routines.
 inline constexpr float two_pi = 6.2831855f;
@@ -35,4 +35,4 @@ inline void sin_cos(double angle, float& s, float& c) {
 // Square root of a single-precision argument, rounded back to single.
 inline float sqrt_f(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
 
-}  // namespace spec_detail
+}  // namespace spectral

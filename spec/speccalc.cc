@@ -2,7 +2,7 @@
 
 #include "series.h"
 
-using namespace spec_detail;
+using namespace spectral;
 
 void speccalc(std::span<const float> x, int32_t first, int32_t last, float freq, float& period, float& csin,
               float& ccos, float& amp) {

@@ -324,4 +324,16 @@ TEST(SorvspecE2e, PeakAtAQuarterCycleOrLessIsNotLogged) {
     }
 }
 
+// A fit that rises over the whole scan has no peak: nothing is logged and the
+// log keeps its old content.
+TEST(SorvspecE2e, RisingFitLogsNothing) {
+    const int n = 400;
+    const Settings s{n, 100, 22, 28, 0.0, 1.0};
+    const std::string old_log = "an earlier log\r\n";
+    const Outcome r = run(s, cycle(n, 1.0, 0.3), old_log);
+    ASSERT_EQ(r.spec.size(), 7u);
+    for (std::size_t i = 1; i < r.spec.size(); ++i) EXPECT_GT(r.spec[i].amp, r.spec[i - 1].amp) << i;
+    EXPECT_EQ(r.speclog, old_log);
+}
+
 }  // namespace
