@@ -1,6 +1,9 @@
 #include "speccalc.h"
 
+#include <algorithm>
+
 #include "series.h"
+#include "sin_cos_run.h"
 
 using namespace spectral;
 
@@ -20,19 +23,25 @@ void speccalc(std::span<const float> x, int32_t first, int32_t last, float freq,
     const double wd = static_cast<double>(w);
 
     float sx = 0.0f, sxx = 0.0f, ss = 0.0f, sss = 0.0f, sc = 0.0f, scc = 0.0f, sxs = 0.0f, sxc = 0.0f;
-    for (int64_t i = lo; i <= hi; ++i) {
-        const float v = obs(x, i, hi);
-        float s, c;
-        // The angle counts from observation 1, whatever the first one used.
-        sin_cos(static_cast<double>(i - 1) * wd, s, c);
-        sx = sx + v;
-        sxx = v * v + sxx;
-        ss = ss + s;
-        sss = s * s + sss;
-        sc = sc + c;
-        scc = c * c + scc;
-        sxs = v * s + sxs;
-        sxc = v * c + sxc;
+    float sines[kRunLength], cosines[kRunLength];
+    for (int64_t start = lo; start <= hi; start += kRunLength) {
+        const int count = static_cast<int>(std::min<int64_t>(kRunLength, hi - start + 1));
+        // The angles (i - 1) * w count from observation 1, whatever the first
+        // one used.
+        sin_cos_run(static_cast<double>(start - 1), wd, count, sines, cosines);
+        for (int j = 0; j < count; ++j) {
+            const float v = obs(x, start + j, hi);
+            const float s = sines[j];
+            const float c = cosines[j];
+            sx = sx + v;
+            sxx = v * v + sxx;
+            ss = ss + s;
+            sss = s * s + sss;
+            sc = sc + c;
+            scc = c * c + scc;
+            sxs = v * s + sxs;
+            sxc = v * c + sxc;
+        }
     }
 
     const float mx = sx / m;
