@@ -24,6 +24,9 @@ void approximate(double base, double w, int count, double* s, double* c) {
     constexpr double pio2_1 = 1.57079632673412561417e+00;   // pi/2, first 33 bits
     constexpr double pio2_2 = 6.07710050630396597660e-11;   // next 33 bits
     constexpr double pio2_2t = 2.02226624879595063154e-21;  // the rest
+    // Two vector steps at a time: the polynomials are chains of dependent
+    // operations, and interleaving two of them keeps the processor busy.
+#pragma GCC unroll 2
     for (int j = 0; j < count; ++j) {
         const double a = (base + static_cast<double>(j)) * w;
         const double t = a * two_over_pi + round_magic;
