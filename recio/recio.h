@@ -95,10 +95,16 @@ void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_lis
 
 // --- Stores ----------------------------------------------------------------
 
-// A zeroed store of `count` values of a trivial type, indexed from 0. Memory is
-// taken with calloc, so pages are zeroed lazily: a store sized from a large
-// count costs nothing until it is filled. Exhausted memory (or a count too
-// large to hold) ends the run through the fatal report (113, "malloc failure").
+// Zeroed memory for a store: calloc for small stores; large ones are mapped
+// directly and asked for huge pages, which are zeroed lazily too and cost far
+// fewer page faults when filled. Null when the memory cannot be had.
+void* store_allocate(std::size_t bytes);
+void store_release(void* p, std::size_t bytes);
+
+// A zeroed store of `count` values of a trivial type, indexed from 0. Pages
+// are zeroed lazily: a store sized from a large count costs nothing until it
+// is filled. Exhausted memory (or a count too large to hold) ends the run
+// through the fatal report (113, "malloc failure").
 template <class T>
 class Store {
 public:
@@ -106,7 +112,7 @@ public:
     explicit Store(uint64_t count) {
         if (count == 0) return;
         if (count > SIZE_MAX / sizeof(T)) io_fatal(113, "malloc failure");
-        data_ = static_cast<T*>(std::calloc(static_cast<std::size_t>(count), sizeof(T)));
+        data_ = static_cast<T*>(store_allocate(static_cast<std::size_t>(count) * sizeof(T)));
         if (!data_) io_fatal(113, "malloc failure");
         size_ = static_cast<std::size_t>(count);
     }
@@ -118,7 +124,7 @@ public:
     }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
-    ~Store() { std::free(data_); }
+    ~Store() { store_release(data_, size_ * sizeof(T)); }
 
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }

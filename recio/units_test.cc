@@ -2,6 +2,9 @@
 // opened but not written, missing inputs, reopening, and the line ends.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "test_files.h"
 
 namespace {
@@ -95,7 +98,7 @@ TEST(Units, ConsoleLinesEndWithLineFeed) {
         write_formatted(0, f, {2.0});
         stop_run();
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "^ one 1\n 2\.0\n$");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "^ one 1\n 2\\.0\n$");
 }
 
 TEST(Units, EndFileLeavesTheFileEmpty) {
@@ -120,8 +123,57 @@ TEST(Units, LongLinesAndManyLines) {
     std::string expected;
     for (int i = 0; i < 20000; ++i) expected += " 0.5";
     expected += "\r\n";
-    for (int i = 0; i < 20000; ++i) expected += " " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        expected.push_back(' ');
+        expected.append(std::to_string(i));
+        expected.append("\r\n");
+    }
     EXPECT_EQ(dir.read("big.csv"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a run ends closes every unit, so a written file holds exactly
+// what was written. The statement runs in a forked child sharing the
+// scratch directory with the test.
+TEST(RunEnd, EveryEndClosesAndCutsTheUnits) {
+    struct Case {
+        const char* name;
+        void (*end)();
+        bool aborts;
+        int status;
+        const char* stderr_re;
+    };
+    const Case cases[] = {
+        {"terminate", [] { raise(SIGTERM); }, false, 1, "^Killed\n$"},
+        {"interrupt", [] { raise(SIGINT); }, false, 1, "^Interrupt\n$"},
+        {"floating-point exception", [] { raise(SIGFPE); }, true, 0, "^Floating Exception\n$"},
+        {"abort", [] { std::abort(); }, true, 0, "^IOT Trap\n$"},
+        {"stop_run", [] { stop_run(); }, false, 0, "^$"},
+        {"exit", [] { std::exit(0); }, false, 0, "^$"},
+        {"fatal report", [] { io_fatal(112, "invalid number"); }, true, 0, "^invalid number: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sorv_test::Scratch dir;
+        const std::string path = put_file(dir, "out.csv", std::string(500, 'o'));
+        const std::string kept = put_file(dir, "kept.csv", "unchanged\r\n");
+        auto run = [&] {
+            open_unit(40, path);
+            open_unit(41, kept);
+            write_list(40, {1.5, ","});
+            c.end();
+        };
+        if (c.aborts) {
+            EXPECT_EXIT(run(), ::testing::KilledBySignal(SIGABRT), c.stderr_re);
+        } else {
+            EXPECT_EXIT(run(), ::testing::ExitedWithCode(c.status), c.stderr_re);
+        }
+        EXPECT_EQ(dir.read("out.csv"), "  1.5,\r\n");
+        EXPECT_EQ(dir.read("kept.csv"), "unchanged\r\n");
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -144,8 +145,9 @@ TEST(Fields, FixedGeneralAndExponent) {
         {'E', 9.99999, 10, 5, ".10000E+02"},
     };
     for (const FieldCase& c : cases) {
-        SCOPED_TRACE(std::string(1, c.kind) + std::to_string(c.w) + "." + std::to_string(c.d) + " of " +
-                     std::to_string(c.value));
+        char what[64];
+        std::snprintf(what, sizeof what, "%c%d.%d of %.17g", c.kind, c.w, c.d, c.value);
+        SCOPED_TRACE(what);
         const auto f = c.kind == 'F' ? recio::f_field : c.kind == 'G' ? recio::g_field : recio::e_field;
         EXPECT_EQ(field(f, c.value, c.w, c.d), c.expected);
     }
@@ -186,9 +188,8 @@ TEST(WriteFormatted, WalkOfTheFormat) {
         if (n == 0) expected += "\r\n";
         EXPECT_EQ(written([&](int32_t u) { write_formatted(u, means, {std::span<const float>(v)}); }), expected);
 
-        std::string expected_rows;
-        for (int from = 1; from <= n; from += 8) expected_rows += line(from, std::min(n, from + 7));
-        if (n == 0) expected_rows = "\r\n";
+        std::string expected_rows(n == 0 ? "\r\n" : "");
+        for (int from = 1; from <= n; from += 8) expected_rows.append(line(from, std::min(n, from + 7)));
         EXPECT_EQ(written([&](int32_t u) { write_formatted(u, rows, {std::span<const float>(v)}); }), expected_rows);
     }
 }
