@@ -2,6 +2,11 @@
 // and checked against the construction and an independent double-precision
 // computation of the fit (values to a tolerance; layout and counts exactly).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -334,6 +339,40 @@ TEST(SorvspecE2e, RisingFitLogsNothing) {
     ASSERT_EQ(r.spec.size(), 7u);
     for (std::size_t i = 1; i < r.spec.size(); ++i) EXPECT_GT(r.spec[i].amp, r.spec[i - 1].amp) << i;
     EXPECT_EQ(r.speclog, old_log);
+}
+
+// A series store too large for the memory the run may have ends the run with
+// the fatal report of exhausted memory, before any output file is opened.
+TEST(SorvspecE2e, SeriesTooLargeForMemoryEndsWithTheFatalReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+#else
+    // 200 million values need 800 MB; the address space is limited to 512 MB.
+    Scratch dir;
+    dir.write("specin.csv", "200000000,1,1,2,0,1\r\n1,2\r\n");
+    const std::string err_path = dir.dir.string() + "-stderr";
+    const std::string exe = std::string(SORV_BIN_DIR) + "/sorvspec";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(dir.dir.c_str()) != 0 || err < 0 || dup2(err, 2) < 0) _exit(127);
+        const rlim_t limit = rlim_t{512} << 20;
+        const struct rlimit lim = {limit, limit};
+        setrlimit(RLIMIT_AS, &lim);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    const std::string err = sorv_test::read_file(err_path);
+    unlink(err_path.c_str());
+    EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGABRT) << ws;
+    EXPECT_EQ(err,
+              "malloc failure: out of free space\napparent state: unit 3 named specin.csv\n"
+              "last format: list io\nlately reading direct formatted external IO\n");
+    EXPECT_FALSE(dir.exists("specout.csv"));
+    EXPECT_FALSE(dir.exists("speclog.csv"));
+#endif
 }
 
 }  // namespace
