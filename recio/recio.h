@@ -133,6 +133,11 @@ public:
     std::size_t size() const { return size_; }
     std::span<T> span() { return {data_, size_}; }
     std::span<const T> span() const { return {data_, size_}; }
+    // A contiguous range, so that std::span(store) names all of it.
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
 
 private:
     T* data_ = nullptr;
