@@ -50,6 +50,18 @@ TEST(Store, ReadAndWrittenAsWholeArrays) {
     write_list(23, {std::span(x), std::span(y)});
     close_unit(23);
     EXPECT_EQ(dir.read("out.csv"), "  1.5  2.5  3.5  0.5 -1.\r\n");
+
+    // Fixed arrays too.
+    int32_t counts[2] = {0, 0};
+    dir.write("counts.csv", "4,5\n");
+    open_unit(23, (dir.dir / "counts.csv").string());
+    read_list(23, {std::span(counts)});
+    close_unit(23);
+    const double fixed[2] = {0.25, 8.0};
+    open_unit(23, (dir.dir / "fixed.csv").string());
+    write_list(23, {std::span(counts), std::span(fixed)});
+    close_unit(23);
+    EXPECT_EQ(dir.read("fixed.csv"), " 4 5  0.25  8.\r\n");
 }
 
 TEST(Store, CountsOfZeroOrLessGiveEmptyStores) {
