@@ -114,6 +114,10 @@ void fill_table(TextTable& table, const TableSize& size) {
         table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(out - base);
         if (r <= size.rows) table.row_field[static_cast<size_t>(r) + 1] = k;
     }
+    // The texts take less room than the file did (separators and quotes are
+    // gone): the pages after them go back to the system.
+    release_pages(out, text_end);
+    table.text_size = static_cast<size_t>(out - base);
 }
 
 TextTable load_table(FileHandle& handle) {
