@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -20,6 +21,94 @@ char* next_line(char* p, char* text_end, char*& line_end) {
     }
     line_end = (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
     return lf + 1;
+}
+
+// Between one quoted field and the next, every comma ends exactly one
+// unquoted field, so such runs are handled a word at a time instead of field
+// by field. A double quote starts a quoted field only at the start of the
+// line or right after a comma.
+
+// The first double quote after p that follows a comma, or end; *p is no
+// double quote.
+char* next_quoted_field(char* p, char* end) {
+    char* quote = p;
+    for (;;) {
+        quote = const_cast<char*>(scan::find(quote, end, '"'));
+        if (quote == end || quote[-1] == ',') return quote;  // quote > p, as *p is no quote
+        ++quote;
+    }
+}
+
+// The number of fields split_field takes from the line [p, end).
+uint64_t count_fields(char* p, char* end) {
+    uint64_t fields = 0;
+    while (p < end) {
+        if (*p == '"') {
+            size_t length;
+            p = split_field(p, end, nullptr, length);
+            ++fields;
+            continue;
+        }
+        char* quoted = next_quoted_field(p, end);
+        fields += scan::count(p, quoted, ',');
+        if (quoted == end && end[-1] != ',') ++fields;  // the last field has no comma after it
+        p = quoted;
+    }
+    return fields;
+}
+
+// Where fill_table puts the fields of one line: texts packed from out on,
+// and each text's end, counted from the row's first text, in ends.
+struct FieldSink {
+    char* out;
+    const char* row_out;
+    uint32_t* ends;
+    uint64_t k;      // fields stored so far
+    uint64_t limit;  // fields measured
+
+    void store() {
+        if (k == limit) std::abort();  // the text changed between the passes
+        ends[k++] = static_cast<uint32_t>(out - row_out);
+    }
+    // The unquoted field [begin, end).
+    void take(const char* begin, const char* end) {
+        const size_t length = static_cast<size_t>(end - begin);
+        scan::move_short(out, begin, length);  // out never passes begin: only bytes already read are written
+        out += length;
+        store();
+    }
+};
+
+void fill_line(char* p, char* end, FieldSink& sink) {
+    while (p < end) {
+        if (*p == '"') {
+            size_t length;
+            p = split_field(p, end, sink.out, length);
+            sink.out += length;
+            sink.store();
+            continue;
+        }
+        char* quoted = next_quoted_field(p, end);
+        const char* field = p;  // start of the field not yet taken
+        char* q = p;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; quoted - q >= 8; q += 8) {
+                for (uint64_t m = scan::exact_matches(scan::load8(q), ','); m != 0; m &= m - 1) {
+                    const char* comma = q + scan::first_mark(m);
+                    sink.take(field, comma);
+                    field = comma + 1;
+                }
+            }
+        }
+        for (; q < quoted; ++q) {
+            if (*q == ',') {
+                sink.take(field, q);
+                field = q + 1;
+            }
+        }
+        if (quoted == end && field < end) sink.take(field, end);  // the last field has no comma after it
+        p = quoted;
+    }
 }
 
 [[noreturn]] void fail_too_large() {
@@ -70,12 +159,7 @@ TableSize measure_csv(std::string_view text) {
         char* next = next_line(p, text_end, line_end);
         // A row's cell texts are placed by 32-bit offsets within the row.
         if (static_cast<uint64_t>(line_end - p) > std::numeric_limits<uint32_t>::max()) fail_too_large();
-        uint64_t count = 0;
-        size_t length;
-        while (p < line_end) {
-            p = split_field(p, line_end, nullptr, length);
-            ++count;
-        }
+        const uint64_t count = count_fields(p, line_end);
         if (count > columns) columns = count;
         fields += count;
         p = next;
@@ -94,27 +178,23 @@ void fill_table(TextTable& table, const TableSize& size) {
     table.field_end = big_array<uint32_t>(size.fields);
     table.row_field[0] = table.row_field[1] = 0;
     table.row_text[0] = 0;
-    uint64_t k = 0;  // fields stored so far
     char* base = table.text.get();
     char* p = base;
     char* text_end = base + table.text_size;
-    char* out = base;  // where the next cell's text goes; never past p
+    // Cell texts go from the buffer's start on; never past p.
+    FieldSink sink{base, base, table.field_end.get(), 0, size.fields};
     int32_t r = 1;
     for (; p < text_end && r <= size.rows; ++r) {
         char* line_end;
         char* next = next_line(p, text_end, line_end);
-        char* row_out = out;
-        table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(row_out - base);
-        while (p < line_end) {
-            size_t length;
-            p = split_field(p, line_end, out, length);
-            out += length;
-            if (k == size.fields) std::abort();  // the text changed between the passes
-            table.field_end[k++] = static_cast<uint32_t>(out - row_out);
-        }
-        table.row_field[static_cast<size_t>(r) + 1] = k;
+        sink.row_out = sink.out;
+        table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(sink.out - base);
+        fill_line(p, line_end, sink);
+        table.row_field[static_cast<size_t>(r) + 1] = sink.k;
         p = next;
     }
+    char* out = sink.out;
+    const uint64_t k = sink.k;
     for (; r <= size.rows + 1; ++r) {  // rows the text no longer holds stay empty
         table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(out - base);
         if (r <= size.rows) table.row_field[static_cast<size_t>(r) + 1] = k;
