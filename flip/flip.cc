@@ -97,6 +97,7 @@ bool write_flipped(const TextTable& table, int fd) {
     // lines are built side by side, each row visited once for all of them.
     // The first line of a group goes out as it grows; the others wait for
     // it, so their number is kept such that they hold about 16 MB together.
+    // The first line's buffer also gathers finished lines for writing.
     constexpr uint64_t held_bytes = uint64_t{16} << 20;
     constexpr size_t flush_bytes = size_t{1} << 20;
     constexpr int32_t max_group = 8;
@@ -147,12 +148,29 @@ bool write_flipped(const TextTable& table, int fd) {
                 lines[0].size = 0;
             }
         }
-        for (int32_t k = 0; k < count; ++k) {
+        // The group's lines in order. The first one doubles as the output
+        // buffer: short lines are gathered there, so that a table of few
+        // rows, whose lines are tiny, still goes out in large writes.
+        *lines[0].room(1) = '\n';
+        ++lines[0].size;
+        for (int32_t k = 1; k < count; ++k) {
             *lines[k].room(1) = '\n';
             ++lines[k].size;
-            ok = ok && write_all(fd, lines[k].data.get(), lines[k].size);
+            if (lines[k].size < flush_bytes) {
+                std::memcpy(lines[0].room(lines[k].size), lines[k].data.get(), lines[k].size);
+                lines[0].size += lines[k].size;
+            } else {
+                ok = ok && write_all(fd, lines[0].data.get(), lines[0].size) &&
+                     write_all(fd, lines[k].data.get(), lines[k].size);
+                lines[0].size = 0;
+            }
             lines[k].size = 0;
         }
+        if (lines[0].size >= flush_bytes) {
+            ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
+            lines[0].size = 0;
+        }
     }
+    ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
     return ok;
 }
