@@ -156,13 +156,16 @@ bool write_flipped(const TextTable& table, int fd) {
         for (int32_t k = 1; k < count; ++k) {
             *lines[k].room(1) = '\n';
             ++lines[k].size;
-            if (lines[k].size < flush_bytes) {
+            const bool direct = lines[k].size >= flush_bytes;
+            if (direct || lines[0].capacity - lines[0].size < lines[k].size) {
+                ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
+                lines[0].size = 0;
+            }
+            if (direct) {
+                ok = ok && write_all(fd, lines[k].data.get(), lines[k].size);
+            } else {
                 std::memcpy(lines[0].room(lines[k].size), lines[k].data.get(), lines[k].size);
                 lines[0].size += lines[k].size;
-            } else {
-                ok = ok && write_all(fd, lines[0].data.get(), lines[0].size) &&
-                     write_all(fd, lines[k].data.get(), lines[k].size);
-                lines[0].size = 0;
             }
             lines[k].size = 0;
         }
