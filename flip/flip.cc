@@ -117,27 +117,22 @@ bool write_flipped(const TextTable& table, int fd) {
         const int32_t count = std::min(group, columns - first + 1);
         for (int32_t j = 1; j <= rows; ++j) {
             if (rows - j >= 2 * ahead) {
-                const size_t far = static_cast<size_t>(j + 2 * ahead);
-                const uint64_t row_first = table.row_field[far];
-                if (static_cast<uint64_t>(first) <= table.row_field[far + 1] - row_first)
-                    __builtin_prefetch(&table.field_end[row_first + static_cast<uint64_t>(first) - 1]);
+                const int32_t far = j + 2 * ahead;
+                const uint64_t far_first = table.first_field(far);
+                if (static_cast<uint64_t>(first) <= table.first_field(far + 1) - far_first)
+                    __builtin_prefetch(&table.field_end[far_first + static_cast<uint64_t>(first) - 1]);
             }
             if (rows - j >= ahead) __builtin_prefetch(table.cell(first, j + ahead).data());
 
-            // Cells first .. first + count - 1 of row j, read straight from
-            // the table: each cell's text ends where the next one begins.
-            const uint64_t row_first = table.row_field[static_cast<size_t>(j)];
-            const uint64_t fields = table.row_field[static_cast<size_t>(j) + 1] - row_first;
-            const char* row_text = table.text.get() + table.row_text[static_cast<size_t>(j)];
-            const uint32_t* ends = table.field_end.get() + row_first;  // ends[c - 1] for cell c
+            // Cells first .. first + count - 1 of row j.
+            const uint64_t row_first = table.first_field(j);
+            const uint64_t fields = table.first_field(j + 1) - row_first;
             const char separator = j < rows ? ',' : '\r';
             uint64_t c = static_cast<uint64_t>(first);
-            uint32_t begin = (c > 1 && c - 1 <= fields) ? ends[c - 2] : 0;
             for (int32_t k = 0; k < count; ++k, ++c) {
                 if (c <= fields) {
-                    const uint32_t end = ends[c - 1];
-                    put_cell(lines[k], row_text + begin, end - begin, readable_end, separator);
-                    begin = end;
+                    const std::string_view text = table.field_text(row_first + c - 1);
+                    put_cell(lines[k], text.data(), text.size(), readable_end, separator);
                 } else {
                     *lines[k].room(1) = separator;  // a cell past the row's end is empty
                     ++lines[k].size;

@@ -1,8 +1,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -10,6 +10,11 @@
 #include "table.h"
 
 namespace {
+
+[[noreturn]] void fail_too_large() {
+    print_line("File too large to load as a table");
+    std::exit(1);
+}
 
 // One line of the text: [begin, end) without its line end. Returns where the
 // next line starts. A CR right before the LF belongs to the line end.
@@ -57,25 +62,31 @@ uint64_t count_fields(char* p, char* end) {
     return fields;
 }
 
-// Where fill_table puts the fields of one line: texts packed from out on,
-// and each text's end, counted from the row's first text, in ends.
+// Where fill_table puts the fields: their texts packed from out on, and
+// their ends in the table.
 struct FieldSink {
-    char* out;
-    const char* row_out;
-    uint32_t* ends;
+    TextTable& table;
+    char* out;       // where the next field's text goes; never past what is still to be read
     uint64_t k;      // fields stored so far
     uint64_t limit;  // fields measured
 
-    void store() {
+    // The field whose text was just written from start up to out.
+    void store(const char* start) {
         if (k == limit) std::abort();  // the text changed between the passes
-        ends[k++] = static_cast<uint32_t>(out - row_out);
+        const char* base = table.text.get();
+        const uint64_t block = k >> TextTable::block_bits;
+        if ((k & TextTable::block_mask) == 0) table.field_base[block] = static_cast<uint64_t>(start - base);
+        const uint64_t end = static_cast<uint64_t>(out - base) - table.field_base[block];
+        if (end > std::numeric_limits<uint32_t>::max()) fail_too_large();
+        table.field_end[k++] = static_cast<uint32_t>(end);
     }
     // The unquoted field [begin, end).
     void take(const char* begin, const char* end) {
         const size_t length = static_cast<size_t>(end - begin);
+        char* start = out;
         scan::move_short(out, begin, length);  // out never passes begin: only bytes already read are written
         out += length;
-        store();
+        store(start);
     }
 };
 
@@ -83,9 +94,10 @@ void fill_line(char* p, char* end, FieldSink& sink) {
     while (p < end) {
         if (*p == '"') {
             size_t length;
-            p = split_field(p, end, sink.out, length);
+            char* start = sink.out;
+            p = split_field(p, end, start, length);
             sink.out += length;
-            sink.store();
+            sink.store(start);
             continue;
         }
         char* quoted = next_quoted_field(p, end);
@@ -109,11 +121,6 @@ void fill_line(char* p, char* end, FieldSink& sink) {
         if (quoted == end && field < end) sink.take(field, end);  // the last field has no comma after it
         p = quoted;
     }
-}
-
-[[noreturn]] void fail_too_large() {
-    print_line("File too large to load as a table");
-    std::exit(1);
 }
 
 // The whole file from its start, however it grows while being read. For a
@@ -157,8 +164,6 @@ TableSize measure_csv(std::string_view text) {
         ++rows;
         char* line_end;
         char* next = next_line(p, text_end, line_end);
-        // A row's cell texts are placed by 32-bit offsets within the row.
-        if (static_cast<uint64_t>(line_end - p) > std::numeric_limits<uint32_t>::max()) fail_too_large();
         const uint64_t count = count_fields(p, line_end);
         if (count > columns) columns = count;
         fields += count;
@@ -169,40 +174,46 @@ TableSize measure_csv(std::string_view text) {
     return TableSize{static_cast<int32_t>(columns), static_cast<int32_t>(rows), fields};
 }
 
+namespace {
+
+// Row r's first field number, set for r = 0, 1, 2, ... in turn.
+void set_first_field(TextTable& table, size_t r, uint64_t field) {
+    const size_t block = r >> TextTable::block_bits;
+    if ((r & TextTable::block_mask) == 0) table.row_base[block] = field;
+    const uint64_t offset = field - table.row_base[block];
+    if (offset > std::numeric_limits<uint32_t>::max()) fail_too_large();
+    table.row_offset[r] = static_cast<uint32_t>(offset);
+}
+
+}  // namespace
+
 void fill_table(TextTable& table, const TableSize& size) {
     table.columns = size.columns;
     table.rows = size.rows;
-    const size_t row_count = static_cast<size_t>(size.rows) + 2;
-    table.row_field = big_array<uint64_t>(row_count);
-    table.row_text = big_array<uint64_t>(row_count);
+    const size_t row_count = static_cast<size_t>(size.rows) + 2;  // rows 0 to rows + 1
+    table.row_base = big_array<uint64_t>((row_count >> TextTable::block_bits) + 1);
+    table.row_offset = big_array<uint32_t>(row_count);
+    table.field_base = big_array<uint64_t>((size.fields >> TextTable::block_bits) + 1);
     table.field_end = big_array<uint32_t>(size.fields);
-    table.row_field[0] = table.row_field[1] = 0;
-    table.row_text[0] = 0;
+    set_first_field(table, 0, 0);
+    set_first_field(table, 1, 0);
     char* base = table.text.get();
     char* p = base;
     char* text_end = base + table.text_size;
-    // Cell texts go from the buffer's start on; never past p.
-    FieldSink sink{base, base, table.field_end.get(), 0, size.fields};
+    FieldSink sink{table, base, 0, size.fields};
     int32_t r = 1;
     for (; p < text_end && r <= size.rows; ++r) {
         char* line_end;
         char* next = next_line(p, text_end, line_end);
-        sink.row_out = sink.out;
-        table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(sink.out - base);
         fill_line(p, line_end, sink);
-        table.row_field[static_cast<size_t>(r) + 1] = sink.k;
+        set_first_field(table, static_cast<size_t>(r) + 1, sink.k);
         p = next;
     }
-    char* out = sink.out;
-    const uint64_t k = sink.k;
-    for (; r <= size.rows + 1; ++r) {  // rows the text no longer holds stay empty
-        table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(out - base);
-        if (r <= size.rows) table.row_field[static_cast<size_t>(r) + 1] = k;
-    }
+    for (; r <= size.rows; ++r) set_first_field(table, static_cast<size_t>(r) + 1, sink.k);  // rows not in the text stay empty
     // The texts take less room than the file did (separators and quotes are
     // gone): the pages after them go back to the system.
-    release_pages(out, text_end);
-    table.text_size = static_cast<size_t>(out - base);
+    release_pages(sink.out, text_end);
+    table.text_size = static_cast<size_t>(sink.out - base);
 }
 
 TextTable load_table(FileHandle& handle) {
