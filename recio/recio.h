@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 enum class ItemKind { Int16, Int32, Real32, Real64, Text };
 
@@ -27,6 +28,9 @@ enum class ItemKind { Int16, Int32, Real32, Real64, Text };
 void open_unit(int32_t unit, std::string_view file_name);
 // Disconnects the unit; a written, seekable file is cut at its position.
 void close_unit(int32_t unit);
+// Ends the unit's file at its current position now, as a written file is cut
+// on close: a file opened and ended before any write is left empty.
+void end_file(int32_t unit);
 // The normal end: every unit closed in ascending order, exit status 0.
 [[noreturn]] void stop_run();
 // The fatal I/O report on standard error, every unit closed, then abort.
@@ -44,9 +48,13 @@ struct ReadItem {
     ReadItem(int32_t* p) : kind(ItemKind::Int32), target(p), count(1) {}
     ReadItem(float* p) : kind(ItemKind::Real32), target(p), count(1) {}
     ReadItem(double* p) : kind(ItemKind::Real64), target(p), count(1) {}
+    ReadItem(std::span<int16_t> s) : kind(ItemKind::Int16), target(s.data()), count(s.size()) {}
     ReadItem(std::span<int32_t> s) : kind(ItemKind::Int32), target(s.data()), count(s.size()) {}
     ReadItem(std::span<float> s) : kind(ItemKind::Real32), target(s.data()), count(s.size()) {}
     ReadItem(std::span<double> s) : kind(ItemKind::Real64), target(s.data()), count(s.size()) {}
+    // Spans of a fixed size, e.g. std::span(x) of an array float x[50].
+    template <class T, std::size_t N>
+    ReadItem(std::span<T, N> s) : ReadItem(std::span<T>(s)) {}
 };
 
 // One list-directed read statement, e.g. read_list(11, {&first, &n, &lambda}).
@@ -62,16 +70,23 @@ struct WriteItem {
     float f = 0;
     double d = 0;
     std::string_view text;
-    const void* array = nullptr;  // non-null: `count` elements of `kind`
+    const void* array = nullptr;  // with is_array: `count` elements of `kind`
     std::size_t count = 1;
+    bool is_array = false;
     WriteItem(int32_t v) : kind(ItemKind::Int32), i(v) {}
     WriteItem(float v) : kind(ItemKind::Real32), f(v) {}
     WriteItem(double v) : kind(ItemKind::Real64), d(v) {}
     WriteItem(const char* s) : kind(ItemKind::Text), text(s) {}
     WriteItem(std::string_view s) : kind(ItemKind::Text), text(s) {}
     WriteItem(const std::string& s) : kind(ItemKind::Text), text(s) {}
-    WriteItem(std::span<const float> s) : kind(ItemKind::Real32), array(s.data()), count(s.size()) {}
-    WriteItem(std::span<const double> s) : kind(ItemKind::Real64), array(s.data()), count(s.size()) {}
+    WriteItem(std::span<const int32_t> s) : kind(ItemKind::Int32), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<const float> s) : kind(ItemKind::Real32), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<const double> s) : kind(ItemKind::Real64), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<int32_t> s) : WriteItem(std::span<const int32_t>(s)) {}
+    WriteItem(std::span<float> s) : WriteItem(std::span<const float>(s)) {}
+    WriteItem(std::span<double> s) : WriteItem(std::span<const double>(s)) {}
+    template <class T, std::size_t N>
+    WriteItem(std::span<T, N> s) : WriteItem(std::span<const std::remove_const_t<T>>(s)) {}
 };
 
 // A format text parsed once, e.g. static const Format means = parse_format("(' MEANS'/(8F10.4))").
@@ -86,10 +101,16 @@ void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_lis
 
 // --- Stores ----------------------------------------------------------------
 
-// A zeroed store of `count` values of a trivial type, indexed from 0. Memory is
-// taken with calloc, so pages are zeroed lazily: a store sized from a large
-// count costs nothing until it is filled. Exhausted memory (or a count too
-// large to hold) ends the run through the fatal report (113, "malloc failure").
+// Zeroed memory for a store: calloc for small stores; large ones are mapped
+// directly and asked for huge pages, which are zeroed lazily too and cost far
+// fewer page faults when filled. Null when the memory cannot be had.
+void* store_allocate(std::size_t bytes);
+void store_release(void* p, std::size_t bytes);
+
+// A zeroed store of `count` values of a trivial type, indexed from 0. Pages
+// are zeroed lazily: a store sized from a large count costs nothing until it
+// is filled. Exhausted memory (or a count too large to hold) ends the run
+// through the fatal report (113, "malloc failure").
 template <class T>
 class Store {
 public:
@@ -97,7 +118,7 @@ public:
     explicit Store(uint64_t count) {
         if (count == 0) return;
         if (count > SIZE_MAX / sizeof(T)) io_fatal(113, "malloc failure");
-        data_ = static_cast<T*>(std::calloc(static_cast<std::size_t>(count), sizeof(T)));
+        data_ = static_cast<T*>(store_allocate(static_cast<std::size_t>(count) * sizeof(T)));
         if (!data_) io_fatal(113, "malloc failure");
         size_ = static_cast<std::size_t>(count);
     }
@@ -109,7 +130,7 @@ public:
     }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
-    ~Store() { std::free(data_); }
+    ~Store() { store_release(data_, size_ * sizeof(T)); }
 
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
@@ -118,6 +139,11 @@ public:
     std::size_t size() const { return size_; }
     std::span<T> span() { return {data_, size_}; }
     std::span<const T> span() const { return {data_, size_}; }
+    // A contiguous range, so that std::span(store) names all of it.
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
 
 private:
     T* data_ = nullptr;

@@ -1,0 +1,13 @@
+// The Hodrick-Prescott trend of a series, by a forward and a backward
+// recursion over a two-value state (a Kalman-smoother form of the solution).
+#pragma once
+
+#include <cstdint>
+
+// y(1..n) the series; d(1..n) receives y minus the trend and t(1..n) the
+// trend; v is the work table of 3 columns with leading dimension ldv >= n
+// (column k of row i at (k-1)*ldv + i, counted from 1), rows 3..n set here.
+// reuse = 1 keeps the work table of the previous call when n and lambda are
+// the same. Needs n >= 2.
+void hpfilt(const double* y, double* d, double* t, double* v, int32_t ldv, int32_t n, double lambda,
+            int16_t reuse);

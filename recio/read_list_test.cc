@@ -1,0 +1,207 @@
+// The list-directed reader: values, nulls, repeat counts, the slash, the
+// digit buffer, the integer rules and the line positioning.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "test_files.h"
+
+namespace {
+
+using recio_test::put_file;
+constexpr double kOld = -999.0;  // the value an item holds before the statement
+
+struct ReadCase {
+    const char* input;
+    ItemKind kind;
+    std::vector<std::optional<double>> expected;  // nullopt: the item keeps its old value
+};
+
+// Reads the items in one statement, then one integer from the line after.
+std::vector<double> read_case(const ReadCase& c, int32_t* next_line_value) {
+    sorv_test::Scratch dir;
+    open_unit(21, put_file(dir, "in.csv", std::string(c.input) + "8\n"));
+    const std::size_t n = c.expected.size();
+    std::vector<double> got(n);
+    switch (c.kind) {
+        case ItemKind::Int16: {
+            std::vector<int16_t> v(n, static_cast<int16_t>(kOld));
+            read_list(21, {std::span<int16_t>(v)});
+            for (std::size_t i = 0; i < n; ++i) got[i] = v[i];
+            break;
+        }
+        case ItemKind::Int32: {
+            std::vector<int32_t> v(n, static_cast<int32_t>(kOld));
+            read_list(21, {std::span<int32_t>(v)});
+            for (std::size_t i = 0; i < n; ++i) got[i] = v[i];
+            break;
+        }
+        case ItemKind::Real32: {
+            std::vector<float> v(n, static_cast<float>(kOld));
+            read_list(21, {std::span<float>(v)});
+            for (std::size_t i = 0; i < n; ++i) got[i] = v[i];
+            break;
+        }
+        default: {
+            std::vector<double> v(n, kOld);
+            read_list(21, {std::span<double>(v)});
+            got = v;
+            break;
+        }
+    }
+    read_list(21, {next_line_value});
+    close_unit(21);
+    return got;
+}
+
+const ReadCase kCases[] = {
+    // The examples of one line and one statement.
+    {"3,2,1\n", ItemKind::Int32, {3, 2, 1}},
+    {"1.5 2.5,,4\n", ItemKind::Real32, {1.5, 2.5, std::nullopt, 4}},
+    {"3*0.5\n7\n", ItemKind::Real32, {0.5, 0.5, 0.5, 7}},
+    {"2*,7\n", ItemKind::Real64, {std::nullopt, std::nullopt, 7}},
+    {"1,2/ 9\n", ItemKind::Int32, {1, 2, std::nullopt, std::nullopt}},
+    {"1.5D2\n", ItemKind::Real64, {150}},
+    {"1,2,3,4\n", ItemKind::Int32, {1, 2}},
+    // Blank lines and lines of blanks are skipped; a comma ending a line is no null.
+    {"\n   \n\t\n1,2,\n3\n", ItemKind::Int32, {1, 2, 3}},
+    {",5\n", ItemKind::Int32, {std::nullopt, 5}},
+    {"1,,,4\n", ItemKind::Real64, {1, std::nullopt, std::nullopt, 4}},
+    {"-0 +0 .5 5. 1e3 -2.5E-1 1d+2\n", ItemKind::Real64, {0, 0, 0.5, 5, 1000, -0.25, 100}},
+    {"12+3 12-3 -7\n", ItemKind::Int32, {12000, 0, -7}},
+    {"70000 -70000 32768\n", ItemKind::Int16, {4464, -4464, -32768}},
+    {"70000\n", ItemKind::Int32, {70000}},
+    {"5/\n", ItemKind::Int32, {5, std::nullopt}},
+    {"12abc\n", ItemKind::Int32, {12}},
+    // A repeat count followed by a blank: that many nulls.
+    {"3* 4\n", ItemKind::Int32, {std::nullopt, std::nullopt, std::nullopt, 4}},
+    {"2*-1.5 3\n", ItemKind::Real64, {-1.5, -1.5, 3}},
+    // More repetitions than items: the rest goes with the line.
+    {"5*1\n", ItemKind::Int32, {1, 1}},
+    // Truncated toward zero.
+    {"-2.7 2.7\n", ItemKind::Real64, {-2.7, 2.7}},
+    {"0.1\n", ItemKind::Real32, {static_cast<double>(0.1f)}},
+    // CR LF line ends; a CR elsewhere is an ordinary character ending a value.
+    {"1,2\r\n3\r\n", ItemKind::Int32, {1, 2, 3}},
+    {"1\r2\n", ItemKind::Int32, {1}},
+    // Saturation beyond the 32-bit range.
+    {"99999999999 -99999999999\n", ItemKind::Int32, {2147483647.0, -2147483648.0}},
+    {"1E400 -1E400 1E-400\n", ItemKind::Real64, {HUGE_VAL, -HUGE_VAL, 0}},
+};
+
+TEST(ReadList, ExamplesAndRules) {
+    for (const ReadCase& c : kCases) {
+        SCOPED_TRACE(c.input);
+        int32_t next = 0;
+        const std::vector<double> got = read_case(c, &next);
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
+        }
+        EXPECT_EQ(next, 8) << "the next statement starts on the following line";
+    }
+}
+
+TEST(ReadList, MixedKindsInOneStatement) {
+    sorv_test::Scratch dir;
+    open_unit(21, put_file(dir, "in.csv", "1, 40000, 1600\n2.5 -3\n"));
+    int16_t first = 0;
+    int32_t n = 0;
+    double lambda = 0;
+    float a = 0;
+    int32_t b = 0;
+    read_list(21, {&first, &n, &lambda});
+    read_list(21, {&a, &b});
+    close_unit(21);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(n, 40000);
+    EXPECT_EQ(lambda, 1600.0);
+    EXPECT_EQ(a, 2.5f);
+    EXPECT_EQ(b, -3);
+}
+
+TEST(ReadList, DigitBuffer) {
+    struct DigitCase {
+        const char* input;
+        double expected;
+    };
+    const DigitCase cases[] = {
+        // Integer digits beyond the 40 kept scale the value.
+        {"12345678901234567890123456789012345678901234\n", std::strtod("1234567890123456789012345678901234567890e4", nullptr)},
+        // Fraction digits beyond the 40 kept are dropped: 2^53 + 1 followed by a
+        // 41st digit is exactly halfway and goes to the even neighbour.
+        {"9007199254740993.0000000000000000000000001\n", 9007199254740992.0},
+        // Within 40 digits the same tail decides the rounding.
+        {"9007199254740993.000000000000000000000001\n", 9007199254740994.0},
+        // Leading zeros do not count against the 40.
+        {"0000000000000000000000000000000000000000000012.5\n", 12.5},
+        {"0.000000000000000000000000000000000000000000000125\n", 1.25e-46},
+        // A correctly rounded conversion.
+        {"0.1 \n", 0.1},
+        {"2.2250738585072011e-308\n", std::strtod("2.2250738585072011e-308", nullptr)},
+        {"4.9e-324\n", 4.9e-324},
+        {"123456789012345678\n", 123456789012345678.0},
+    };
+    for (const DigitCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        sorv_test::Scratch dir;
+        open_unit(21, put_file(dir, "in.csv", c.input));
+        double v = 0;
+        read_list(21, {&v});
+        close_unit(21);
+        EXPECT_EQ(v, c.expected);
+    }
+}
+
+TEST(ReadList, LastLineWithoutLineEnd) {
+    sorv_test::Scratch dir;
+    open_unit(21, put_file(dir, "in.csv", "1,2\n3,4"));
+    int32_t a = 0, b = 0, c = 0, d = 0;
+    read_list(21, {&a, &b});
+    read_list(21, {&c, &d});
+    close_unit(21);
+    EXPECT_EQ(a + b * 10 + c * 100 + d * 1000, 4321);
+}
+
+TEST(ReadList, LongFileAcrossBufferBoundaries) {
+    // Values and CR LF pairs fall across the reader's buffer boundaries.
+    std::string text;
+    const int count = 50000;
+    for (int i = 0; i < count; ++i) text += std::to_string(i) + ".25" + (i % 7 == 6 ? ",\r\n" : ", ");
+    text += "\r\n";
+    sorv_test::Scratch dir;
+    open_unit(21, put_file(dir, "in.csv", text));
+    std::vector<double> v(count);
+    read_list(21, {std::span<double>(v)});
+    close_unit(21);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(v[i], i + 0.25) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Values, CR LF pairs and lone CRs placed across the boundary of the
+// reader's 64 KiB buffer.
+TEST(ReadList, BufferBoundary) {
+    const std::size_t buffer = 65536;
+    for (std::size_t before = buffer - 6; before <= buffer + 2; ++before) {
+        SCOPED_TRACE(before);
+        for (const char* tail : {"12.5\r\n7\r\n", "\r\n12.5\r\n7\r\n", "12.5\r\r\n7\r\n", "12.5,\r\n7\r\n"}) {
+            sorv_test::Scratch dir;
+            open_unit(21, put_file(dir, "in.csv", std::string(before, ' ') + tail));
+            double a = 0;
+            int32_t b = 0;
+            read_list(21, {&a});
+            read_list(21, {&b});
+            close_unit(21);
+            EXPECT_EQ(a, 12.5) << tail;
+            EXPECT_EQ(b, 7) << tail;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The unit table and the statement state shared by the reader, the writers and
+// the run end. Everything here is plain data, zero at load time, so it is
+// usable before any constructor runs and from the signal handlers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "recio.h"
+
+namespace recio {
+
+constexpr int kUnitCount = 100;
+constexpr std::size_t kInBufSize = 1 << 16;   // bytes read from a file at a time
+constexpr std::size_t kOutBufSize = 1 << 16;  // lines gathered before a file write
+
+struct Unit {
+    bool connected;
+    int fd;
+    char* name;           // null for the standard streams
+    bool can_read, can_write;
+    bool last_was_write;
+    bool at_end;
+    bool seekable;        // a regular file, which is cut on close after writing
+    // Input: in_buf[0] keeps the byte before in_buf[1] so that one character
+    // can always be pushed back; the data of the last read is [in_pos, in_end).
+    char* in_buf;
+    char* in_pos;
+    char* in_end;
+    bool in_eof;  // the file gave no more bytes
+    // Output: complete lines with their line ends, not yet written.
+    char* out_buf;
+    std::size_t out_len;
+};
+
+extern Unit unit_table[kUnitCount];
+
+// What the fatal report shows about the latest statement.
+struct StatementState {
+    int current_unit;        // -1: none yet
+    int format_kind;         // 0 none, 1 list io, 2 a format text
+    char* format_text;       // copy of the latest format text
+    std::size_t format_len, format_cap;
+    bool reading, sequential, formatted, external;
+};
+
+extern StatementState statement_state;
+
+// Makes sure the table and the handlers are in place (idempotent).
+void ensure_setup();
+
+// Statement starts: the unit checks, the reading/writing switch of the file,
+// and the statement words of the fatal report.
+Unit& start_reading(int32_t unit);
+Unit& start_writing(int32_t unit, std::string_view context, bool list_directed);
+
+// Reading: fills the unit's input buffer again; returns the number of bytes
+// now at [in_pos, in_end), 0 at the end of the file. The byte before the old
+// in_end is kept at in_buf[0].
+std::size_t refill(Unit& u);
+
+// Writing: one complete line, followed by the unit's line end.
+void emit_line(Unit& u, const char* text, std::size_t len);
+// End of a write statement: console units are written out at once.
+void finish_writing(Unit& u);
+
+// The line being built by a write statement: no size limit.
+struct LineBuffer {
+    char* data;
+    std::size_t len, cap;
+};
+extern LineBuffer line_buffer;
+// Room for n more characters at line_buffer.data + line_buffer.len.
+char* line_reserve(std::size_t n);
+inline void line_append(const char* s, std::size_t n) {
+    char* p = line_reserve(n);
+    for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
+    line_buffer.len += n;
+}
+// Ends the current line on the unit and starts an empty one.
+inline void line_end(Unit& u) {
+    emit_line(u, line_buffer.data, line_buffer.len);
+    line_buffer.len = 0;
+}
+
+}  // namespace recio

@@ -1,0 +1,65 @@
+// List-directed write statements: each item turned into its text, a new line
+// begun where an item would reach column 80, and a line end at the end.
+#include <cstring>
+
+#include "number_text.h"
+#include "unit_table.h"
+
+namespace recio {
+namespace {
+
+constexpr std::size_t kLineLimit = 80;
+
+void put_int(Unit& u, int32_t v) {
+    char text[16];
+    std::size_t digits = 0;
+    const std::size_t n = list_int_text(v, text, &digits);
+    if (line_buffer.len != 0 && line_buffer.len + digits >= kLineLimit) line_end(u);
+    line_append(text, n);
+}
+
+void put_real(Unit& u, double v) {
+    char text[32];
+    const std::size_t n = list_real_text(v, text);
+    if (line_buffer.len != 0 && line_buffer.len + n >= kLineLimit) line_end(u);
+    line_append(text, n);
+}
+
+void put_text(Unit& u, std::string_view s) {
+    if (line_buffer.len != 0 && line_buffer.len + s.size() >= kLineLimit) line_end(u);
+    if (line_buffer.len == 0) line_append(" ", 1);
+    line_append(s.data(), s.size());
+}
+
+}  // namespace
+}  // namespace recio
+
+using namespace recio;
+
+void write_list(int32_t unit, std::initializer_list<WriteItem> items) {
+    Unit& u = start_writing(unit, "list output start", true);
+    statement_state.format_kind = 1;
+    line_buffer.len = 0;
+    for (const WriteItem& item : items) {
+        if (item.is_array) {
+            for (std::size_t k = 0; k < item.count; ++k) {
+                switch (item.kind) {
+                    case ItemKind::Int32: put_int(u, static_cast<const int32_t*>(item.array)[k]); break;
+                    case ItemKind::Real32: put_real(u, static_cast<const float*>(item.array)[k]); break;
+                    case ItemKind::Real64: put_real(u, static_cast<const double*>(item.array)[k]); break;
+                    default: break;
+                }
+            }
+            continue;
+        }
+        switch (item.kind) {
+            case ItemKind::Int16:
+            case ItemKind::Int32: put_int(u, item.i); break;
+            case ItemKind::Real32: put_real(u, item.f); break;
+            case ItemKind::Real64: put_real(u, item.d); break;
+            case ItemKind::Text: put_text(u, item.text); break;
+        }
+    }
+    line_end(u);
+    finish_writing(u);
+}
