@@ -2,6 +2,7 @@
 // q = 11, about 55 MB of input): the program end to end (process start,
 // reading, analysis, writing) and its two numerical stages in-process.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -73,6 +74,7 @@ void BM_SorvcanonEndToEnd(benchmark::State& state) {
     state.counters["input_MB"] =
         static_cast<double>(std::filesystem::file_size(dir / "canonin.csv")) / 1e6;
     const std::string exe = std::string(SORV_BIN_DIR) + "/sorvcanon";
+    double cpu_ms = 0.0;
     for (auto _ : state) {
         const pid_t pid = fork();
         if (pid == 0) {
@@ -83,9 +85,14 @@ void BM_SorvcanonEndToEnd(benchmark::State& state) {
             _exit(127);
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("sorvcanon failed");
+        // The machine may be shared: the processor time of the run is reported beside the wall time.
+        cpu_ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
+    state.counters["child_cpu_ms"] = cpu_ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SorvcanonEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
