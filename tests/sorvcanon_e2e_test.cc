@@ -8,9 +8,11 @@
 // R22^-1 R21 R11^-1 R12 and multiply (as 1 - rho^2) to det R / (det R11 det R22).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -42,12 +44,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 // The numbers of one list-directed line (blanks and commas separate them).
 std::vector<double> numbers(const std::string& line) {
     std::vector<double> out;
-    std::string token;
-    std::istringstream in(line);
-    while (in >> token) {
-        while (!token.empty() && token.back() == ',') token.pop_back();
-        if (!token.empty()) out.push_back(std::strtod(token.c_str(), nullptr));
-    }
+    std::string text = line, token;
+    std::replace(text.begin(), text.end(), ',', ' ');
+    std::istringstream in(text);
+    while (in >> token) out.push_back(std::strtod(token.c_str(), nullptr));
     return out;
 }
 
@@ -125,36 +125,10 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
     return s / std::sqrt(sa * sb);
 }
 
-struct Case {
-    int p, q, n;
-};
-
-class Sorvcanon : public testing::TestWithParam<Case> {};
-
-TEST_P(Sorvcanon, CanonicalVariatesOfRandomData) {
-    const auto [p, q, n] = GetParam();
-    const int t = p + q;
-    std::mt19937 gen(100 * p + q);
-    std::normal_distribution<double> z(0.0, 1.0);
-    std::vector<double> load(t * 3);
-    for (double& w : load) w = z(gen);
-
-    // The data as the program reads them: written with 7 significant digits,
-    // read back here the same way (to single precision).
-    std::vector<std::vector<double>> x(t, std::vector<double>(n));
-    std::string input = std::to_string(p) + "," + std::to_string(q) + "," + std::to_string(n) + "\r\n";
-    char buf[32];
-    for (int i = 0; i < n; ++i) {
-        const double f[3] = {z(gen), z(gen), z(gen)};
-        for (int j = 0; j < t; ++j) {
-            const double v = 50.0 + j + 5.0 * (load[j * 3] * f[0] + load[j * 3 + 1] * f[1] +
-                                               load[j * 3 + 2] * f[2] + z(gen));
-            std::snprintf(buf, sizeof buf, "%.7g", v);
-            x[j][i] = std::strtof(buf, nullptr);
-            input += buf;
-            input += j + 1 < t ? "," : "\r\n";
-        }
-    }
+// Runs sorvcanon on the input text holding the values x (variable by
+// variable, as read: to single precision) and checks everything it wrote.
+void check_run(int p, int q, const std::vector<std::vector<double>>& x, const std::string& input) {
+    const int t = p + q, n = static_cast<int>(x[0].size());
     Scratch dir;
     dir.write("canonin.csv", input);
     const RunResult run = sorv_test::run_program("sorvcanon", {}, dir.dir);
@@ -210,10 +184,21 @@ TEST_P(Sorvcanon, CanonicalVariatesOfRandomData) {
         for (int j = 0; j < q; ++j)
             for (int k = 0; k < p; ++k) a[i][j] += r12[k][i] * t1[k][j];
     const Matrix m = solve(r22, a);
+    // Only min(p, q) roots are positive in exact arithmetic; the others are
+    // written with canonical correlation 0 and zero weights (or, if their
+    // computed root happens to be positive, delivered; those are not checked).
+    const int real = std::min(p, q);
     double trace = 0.0, sum = 0.0, prod = 1.0;
     for (int k = 0; k < q; ++k) {
         trace += m[k][k];
         sum += eig[k];
+        if (k >= real) {
+            EXPECT_NEAR(eig[k], 0.0, 1e-5);
+            if (eig[k] <= 0.0) {
+                EXPECT_EQ(rho[k], 0.0);
+            }
+            continue;
+        }
         prod *= 1.0 - rho[k] * rho[k];
         EXPECT_NEAR(rho[k] * rho[k], eig[k], 1e-6);
         if (k > 0) {
@@ -229,17 +214,23 @@ TEST_P(Sorvcanon, CanonicalVariatesOfRandomData) {
     ASSERT_EQ(out.size(), static_cast<std::size_t>(q * (p + q + 4)));
     std::vector<std::vector<double>> left(q, std::vector<double>(n)), right(q, std::vector<double>(n));
     for (int k = 0; k < q; ++k) {
+        SCOPED_TRACE(k);
         const std::size_t base = static_cast<std::size_t>(k) * (p + q + 4);
         std::vector<double> wl, wr;
         for (int i = 0; i <= p; ++i) wl.push_back(numbers(out[base + i]).at(0));
         EXPECT_EQ(out[base + p + 1], " ");
         for (int i = 0; i <= q; ++i) wr.push_back(numbers(out[base + p + 2 + i]).at(0));
         EXPECT_EQ(out[base + p + q + 3], " ");
+        if (rho[k] == 0.0) {  // not delivered
+            for (double w : wl) EXPECT_EQ(w, 0.0);
+            for (double w : wr) EXPECT_EQ(w, 0.0);
+            continue;
+        }
         // Scale: the weights of the standardised right-hand variables (the raw
         // weights times rho and the standard deviation) have unit length.
         double len = 0.0;
         for (int i = 0; i < q; ++i) len += std::pow(wr[i + 1] * rho[k] * sd[p + i], 2);
-        EXPECT_NEAR(len, 1.0, 1e-4) << k;
+        EXPECT_NEAR(len, 1.0, 1e-4);
         for (int i = 0; i < n; ++i) {
             left[k][i] = wl[0];
             right[k][i] = wr[0];
@@ -247,11 +238,15 @@ TEST_P(Sorvcanon, CanonicalVariatesOfRandomData) {
             for (int j = 0; j < q; ++j) right[k][i] += wr[j + 1] * x[p + j][i];
         }
     }
-    for (int k = 0; k < q; ++k) {
+    for (int k = 0; k < real; ++k) {
         SCOPED_TRACE(k);
         double ml = 0, mr = 0, vl = 0, vr = 0;
-        for (int i = 0; i < n; ++i) ml += left[k][i] / n, mr += right[k][i] / n;
-        for (int i = 0; i < n; ++i) vl += left[k][i] * left[k][i], vr += right[k][i] * right[k][i];
+        for (int i = 0; i < n; ++i) {
+            ml += left[k][i] / n;
+            mr += right[k][i] / n;
+            vl += left[k][i] * left[k][i];
+            vr += right[k][i] * right[k][i];
+        }
         EXPECT_NEAR(ml, 0.0, 1e-3 * std::sqrt(vl / n));
         EXPECT_NEAR(mr, 0.0, 1e-3 * std::sqrt(vr / n));
         EXPECT_NEAR(correlation(left[k], right[k]), rho[k], 1e-3);
@@ -265,6 +260,39 @@ TEST_P(Sorvcanon, CanonicalVariatesOfRandomData) {
     }
 }
 
+struct Case {
+    int p, q, n;
+};
+
+class Sorvcanon : public testing::TestWithParam<Case> {};
+
+TEST_P(Sorvcanon, CanonicalVariatesOfRandomData) {
+    const auto [p, q, n] = GetParam();
+    const int t = p + q;
+    std::mt19937 gen(100 * p + q);
+    std::normal_distribution<double> z(0.0, 1.0);
+    std::vector<double> load(t * 3);
+    for (double& w : load) w = z(gen);
+
+    // The data as the program reads them: written with 7 significant digits,
+    // read back here the same way (to single precision).
+    std::vector<std::vector<double>> x(t, std::vector<double>(n));
+    std::string input = std::to_string(p) + "," + std::to_string(q) + "," + std::to_string(n) + "\r\n";
+    char buf[32];
+    for (int i = 0; i < n; ++i) {
+        const double f[3] = {z(gen), z(gen), z(gen)};
+        for (int j = 0; j < t; ++j) {
+            const double v = 50.0 + j + 5.0 * (load[j * 3] * f[0] + load[j * 3 + 1] * f[1] +
+                                               load[j * 3 + 2] * f[2] + z(gen));
+            std::snprintf(buf, sizeof buf, "%.7g", v);
+            x[j][i] = std::strtof(buf, nullptr);
+            input += buf;
+            input += j + 1 < t ? "," : "\r\n";
+        }
+    }
+    check_run(p, q, x, input);
+}
+
 // The second case lies beyond the fixed stores of old (q > 11, p * q > 128).
 INSTANTIATE_TEST_SUITE_P(Sizes, Sorvcanon, testing::Values(Case{3, 2, 150}, Case{14, 13, 400}),
                          [](const testing::TestParamInfo<Case>& info) {
@@ -274,5 +302,23 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Sorvcanon, testing::Values(Case{3, 2, 150}, Case
                              name += std::to_string(info.param.q);
                              return name;
                          });
+
+// The bundled example: age structure against saving and income of 50
+// countries (p = 2, q = 3, so the third variate is written as zeros).
+TEST(SorvcanonExample, LifeCycleSavings) {
+    const std::filesystem::path file =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "examples/sorvcanon/canonin.csv";
+    const std::string input = sorv_test::read_file(file);
+    const std::vector<std::string> lines = lines_of(input);
+    const std::vector<double> counts = numbers(lines.at(0));
+    ASSERT_EQ(counts, (std::vector<double>{2, 3, 50}));
+    std::vector<std::vector<double>> x(5);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<double> v = numbers(lines[i]);
+        ASSERT_EQ(v.size(), 5u);
+        for (int j = 0; j < 5; ++j) x[j].push_back(static_cast<float>(v[j]));
+    }
+    check_run(2, 3, x, input);
+}
 
 }  // namespace
