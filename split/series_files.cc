@@ -21,9 +21,37 @@ void log_line(SplitLog& log, std::string_view prefix, std::string_view text) {
 
 void append_line(std::string& out, std::string_view text) { out.append(text).append(line_end); }
 
-bool write_text(std::FILE* out, const std::string& text) {
+bool write_text(std::FILE* out, std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
+
+// Gathers the many short value lines of a series into large writes, in a
+// fixed block on the stack: no allocation per line or per file.
+struct BlockWriter {
+    explicit BlockWriter(std::FILE* file) : out(file) {}
+
+    std::FILE* out;
+    bool written = true;
+    size_t used = 0;
+    char block[size_t{1} << 16];
+
+    void append(std::string_view text) {
+        if (text.size() > sizeof block - used) {
+            flush();
+            if (text.size() > sizeof block) {
+                written = write_text(out, text) && written;
+                return;
+            }
+        }
+        text.copy(block + used, text.size());
+        used += text.size();
+    }
+    bool flush() {
+        written = write_text(out, std::string_view(block, used)) && written;
+        used = 0;
+        return written;
+    }
+};
 
 }  // namespace
 
@@ -75,30 +103,25 @@ bool write_series_file(std::FILE* out, const TextTable& table, int32_t c, int32_
                        int32_t last_row, const DateTime& first_date, const DateTime& last_date,
                        const DateTime& step, const MissingMarkers& markers, DateUnit unit,
                        SplitLog& log) {
-    std::string text;
-    text.append(table.cell(c, 10)).append(",").append(table.cell(c, 9)).append(",");
-    append_line(text, table.cell(c, 8));
+    std::string head;
+    head.append(table.cell(c, 10)).append(",").append(table.cell(c, 9)).append(",");
+    append_line(head, table.cell(c, 8));
     for (int32_t column : {int32_t{1}, c}) {
         for (int32_t r = 3; r <= 7; ++r) {
             const std::string_view note = table.cell(column, r);
-            if (!note.empty()) append_line(text, note);
+            if (!note.empty()) append_line(head, note);
         }
     }
-    text.append("sorv=").append(format_date(first_date, unit)).append(",");
-    text.append(format_date(last_date, unit)).append(",");
-    append_line(text, format_step(step));
+    head.append("sorv=").append(format_date(first_date, unit)).append(",");
+    head.append(format_date(last_date, unit)).append(",");
+    append_line(head, format_step(step));
 
-    // Value lines are gathered in blocks so a long column is written in a few
-    // large writes without holding the whole file.
-    constexpr size_t block = size_t{1} << 16;
-    bool written = true;
+    BlockWriter writer(out);
+    writer.append(head);
     for (int64_t r = first_row; r <= last_row; ++r) {
         const auto row = static_cast<int32_t>(r);
-        append_line(text, value_line(table.cell(c, row), markers, c, row, log));
-        if (text.size() >= block) {
-            written = write_text(out, text) && written;
-            text.clear();
-        }
+        writer.append(value_line(table.cell(c, row), markers, c, row, log));
+        writer.append(line_end);
     }
-    return write_text(out, text) && written;
+    return writer.flush();
 }
