@@ -118,8 +118,14 @@ bool write_series_file(std::FILE* out, const TextTable& table, int32_t c, int32_
 
     BlockWriter writer(out);
     writer.append(head);
+    // Consecutive cells of a column lie a whole row apart in the table's text,
+    // so each is asked for from memory well before it is needed.
+    constexpr int64_t ahead = 16;
     for (int64_t r = first_row; r <= last_row; ++r) {
         const auto row = static_cast<int32_t>(r);
+        if (r + ahead <= last_row) {
+            __builtin_prefetch(table.cell(c, static_cast<int32_t>(r + ahead)).data());
+        }
         writer.append(value_line(table.cell(c, row), markers, c, row, log));
         writer.append(line_end);
     }
