@@ -61,7 +61,9 @@ std::string format_date(const DateTime& date, DateUnit unit) {
 
 std::string format_step(const DateTime& step) {
     if (step.year != 0) return format_number(step.year, "0000").append("0000");
-    if (step.month != 0) return std::string("0000").append(format_number(step.month, "00")).append("00");
+    if (step.month != 0) {
+        return std::string("0000").append(format_number(step.month, "00")).append("00");
+    }
     if (step.day != 0) return std::string("000000").append(format_number(step.day, "00"));
     if (step.hour != 0) return std::string("0.").append(format_number(step.hour, "00"));
     if (step.minute != 0) return std::string("0.00").append(format_number(step.minute, "00"));

@@ -129,7 +129,9 @@ bool read_header(SplitRun& run) {
         return false;
     }
     run.series_number = text_to_int(table.cell(5, 1));
-    auto marker = [&](int32_t c) { return c <= table.columns ? table.cell(c, 1) : std::string_view(); };
+    auto marker = [&](int32_t c) {
+        return c <= table.columns ? table.cell(c, 1) : std::string_view();
+    };
     run.markers = {marker(6), marker(7), marker(8)};
     return true;
 }

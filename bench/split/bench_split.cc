@@ -81,9 +81,16 @@ void generate(const std::string& path, int series, int rows) {
     std::fclose(out);
 }
 
-// Runs sorvsplit on the template in dir with input from /dev/null; returns
-// the wall time in seconds and the child's peak resident size in kB.
-void run_once(const std::filesystem::path& dir, double& seconds, long& peak_kb) {
+struct RunFigures {
+    double wall = 0, user = 0, system = 0;  // seconds
+    long peak_kb = 0;                       // peak resident size
+};
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+// Runs sorvsplit on the template in dir with input from /dev/null. The CPU
+// times show the cost even when other work shares the machine.
+RunFigures run_once(const std::filesystem::path& dir) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -98,19 +105,24 @@ void run_once(const std::filesystem::path& dir, double& seconds, long& peak_kb) 
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peak_kb = usage.ru_maxrss;
+    RunFigures figures;
+    figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.user = seconds_of(usage.ru_utime);
+    figures.system = seconds_of(usage.ru_stime);
+    figures.peak_kb = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "sorvsplit did not end with status 0\n");
         std::exit(1);
     }
+    return figures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "generate") {
-        generate(argv[2], argc > 3 ? std::atoi(argv[3]) : 200, argc > 4 ? std::atoi(argv[4]) : 20000);
+        generate(argv[2], argc > 3 ? std::atoi(argv[3]) : 200,
+                 argc > 4 ? std::atoi(argv[4]) : 20000);
         return 0;
     }
     const int series = argc > 1 ? std::atoi(argv[1]) : 200;
@@ -125,11 +137,11 @@ int main(int argc, char** argv) {
     std::printf("template: %d series x %d rows, %.1f MB\n", series, rows, size / 1e6);
     for (int i = 0; i < runs; ++i) {
         std::filesystem::remove_all(dir / "template");
-        double seconds;
-        long peak_kb;
-        run_once(dir, seconds, peak_kb);
-        std::printf("run %d: %.3f s wall, peak memory %.1f MB (%.2f x file size)\n", i + 1,
-                    seconds, peak_kb / 1e3, peak_kb * 1e3 / static_cast<double>(size));
+        const RunFigures f = run_once(dir);
+        std::printf("run %d: %.3f s wall (%.3f s user + %.3f s system), peak memory %.1f MB"
+                    " (%.2f x file size)\n",
+                    i + 1, f.wall, f.user, f.system, f.peak_kb / 1e3,
+                    f.peak_kb * 1e3 / static_cast<double>(size));
     }
     std::filesystem::remove_all(dir);
     return 0;
