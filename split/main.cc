@@ -50,12 +50,6 @@ bool has_csv_extension(std::string_view name) {
     return last == ".csv";
 }
 
-std::string non_numeric_message(int32_t c, int64_t r, std::string_view cell) {
-    std::string message = "Non numeric value in column ";
-    message.append(int_to_text(c)).append(", row ").append(int_to_text(r)).append(": ");
-    return message.append(cell);
-}
-
 // The number of the next series. It counts on from the 32-bit maximum to the
 // minimum, so even then every column keeps a file name of its own.
 int32_t next_series_number(int32_t number) {

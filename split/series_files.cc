@@ -75,14 +75,17 @@ bool is_numeric_text(std::string_view text) {
     return true;
 }
 
+std::string non_numeric_message(int32_t c, int64_t r, std::string_view cell) {
+    std::string message = "Non numeric value in column ";
+    message.append(int_to_text(c)).append(", row ").append(int_to_text(r)).append(": ");
+    return message.append(cell);
+}
+
 std::string_view value_line(std::string_view cell, const MissingMarkers& markers, int32_t c,
                             int32_t r, SplitLog& log) {
     if (cell == markers.m1 || cell == markers.m2 || cell == markers.m3) return {};
     if (is_numeric_text(cell)) return cell;
-    std::string message = "Non numeric value in column ";
-    message.append(int_to_text(c)).append(", row ").append(int_to_text(r)).append(": ");
-    message.append(cell);
-    log_problem(log, message);
+    log_problem(log, non_numeric_message(c, r, cell));
     return {};
 }
 

@@ -31,6 +31,9 @@ struct MissingMarkers {
 // Not empty, and only digits, at most one ".", and "-" only in first place.
 bool is_numeric_text(std::string_view text);
 
+// The problem reported for a non-numeric cell of column c, row r.
+std::string non_numeric_message(int32_t c, int64_t r, std::string_view cell);
+
 // What the series file holds for the cell of column c, row r: empty for a
 // marker, the cell's bytes for numeric text, and otherwise empty with a
 // problem reported to the log.
