@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "big_array.h"
+#include "console.h"
 #include "files.h"
 #include "test_files.h"
 
@@ -141,6 +143,34 @@ TEST(OpenOrPromptDeathTest, EndOfInputEndsWithStatusOne) {
             int fd = open(empty.path.c_str(), O_RDONLY);
             dup2(fd, 0);
             open_or_prompt(name, handle, OpenMode::write, "Output CSV file: ");
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;  // the sanitizer's allocator reports huge requests itself
+#else
+constexpr bool sanitized = false;
+#endif
+
+TEST(OutOfMemoryDeathTest, EndsWithStatusOne) {
+    if (sanitized) GTEST_SKIP() << "allocation failure is reported by the sanitizer";
+    EXPECT_EXIT(
+        {
+            start_console();
+            BigArray<char> huge = big_array<char>(size_t{1} << 62);
+            huge[0] = 1;
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            start_console();
+            std::string huge;
+            huge.reserve(size_t{1} << 62);
         },
         testing::ExitedWithCode(1), "");
 }

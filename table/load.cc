@@ -7,7 +7,6 @@
 
 #include "fields.h"
 #include "table.h"
-#include "table_cells.h"
 
 namespace {
 
@@ -34,12 +33,12 @@ void read_whole_file(FileHandle& handle, TextTable& table) {
     off_t file_end = lseek(handle.fd, 0, SEEK_END);
     if (file_end >= 0) lseek(handle.fd, 0, SEEK_SET);  // a pipe is read from where it stands
     size_t capacity = file_end > 0 ? static_cast<size_t>(file_end) + 1 : 65536;
-    std::unique_ptr<char[]> buffer(new char[capacity]);
+    BigArray<char> buffer = big_array<char>(capacity);
     size_t size = 0;
     for (;;) {
         if (size == capacity) {
             if (capacity > std::numeric_limits<size_t>::max() / 2) fail_out_of_memory();
-            std::unique_ptr<char[]> grown(new char[capacity * 2]);
+            BigArray<char> grown = big_array<char>(capacity * 2);
             std::memcpy(grown.get(), buffer.get(), size);
             buffer = std::move(grown);
             capacity *= 2;
@@ -56,7 +55,7 @@ void read_whole_file(FileHandle& handle, TextTable& table) {
 }  // namespace
 
 TableSize measure_csv(std::string_view text) {
-    // The measuring pass only reads; split_field writes only when decoding.
+    // The measuring pass only reads: split_field writes nothing without out.
     char* p = const_cast<char*>(text.data());
     char* text_end = p + text.size();
     uint64_t rows = 0, fields = 0, columns = 0;
@@ -64,10 +63,12 @@ TableSize measure_csv(std::string_view text) {
         ++rows;
         char* line_end;
         char* next = next_line(p, text_end, line_end);
+        // A row's cell texts are placed by 32-bit offsets within the row.
+        if (static_cast<uint64_t>(line_end - p) > std::numeric_limits<uint32_t>::max()) fail_too_large();
         uint64_t count = 0;
         size_t length;
         while (p < line_end) {
-            p = split_field(p, line_end, false, length);
+            p = split_field(p, line_end, nullptr, length);
             ++count;
         }
         if (count > columns) columns = count;
@@ -82,34 +83,37 @@ TableSize measure_csv(std::string_view text) {
 void fill_table(TextTable& table, const TableSize& size) {
     table.columns = size.columns;
     table.rows = size.rows;
-    table.row_start.assign(static_cast<size_t>(size.rows) + 2, 0);
-    table.fields.clear();
-    table.fields.reserve(size.fields);
-    table.long_fields.clear();
+    const size_t row_count = static_cast<size_t>(size.rows) + 2;
+    table.row_field = big_array<uint64_t>(row_count);
+    table.row_text = big_array<uint64_t>(row_count);
+    table.field_end = big_array<uint32_t>(size.fields);
+    table.row_field[0] = table.row_field[1] = 0;
+    table.row_text[0] = 0;
+    uint64_t k = 0;  // fields stored so far
     char* base = table.text.get();
     char* p = base;
     char* text_end = base + table.text_size;
+    char* out = base;  // where the next cell's text goes; never past p
     int32_t r = 1;
-    while (p < text_end && r <= size.rows) {
+    for (; p < text_end && r <= size.rows; ++r) {
         char* line_end;
         char* next = next_line(p, text_end, line_end);
+        char* row_out = out;
+        table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(row_out - base);
         while (p < line_end) {
             size_t length;
-            char* start = p;
-            p = split_field(p, line_end, true, length);
-            uint64_t offset = static_cast<uint64_t>(start - base);
-            if (length < long_marker && offset <= max_packed_offset) {
-                table.fields.push_back(offset << length_bits | length);
-            } else {
-                table.fields.push_back(uint64_t{table.long_fields.size()} << length_bits | long_marker);
-                table.long_fields.emplace_back(offset, length);
-            }
+            p = split_field(p, line_end, out, length);
+            out += length;
+            if (k == size.fields) std::abort();  // the text changed between the passes
+            table.field_end[k++] = static_cast<uint32_t>(out - row_out);
         }
-        table.row_start[static_cast<size_t>(r) + 1] = table.fields.size();
+        table.row_field[static_cast<size_t>(r) + 1] = k;
         p = next;
-        ++r;
     }
-    for (; r <= size.rows; ++r) table.row_start[static_cast<size_t>(r) + 1] = table.fields.size();
+    for (; r <= size.rows + 1; ++r) {  // rows the text no longer holds stay empty
+        table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(out - base);
+        if (r <= size.rows) table.row_field[static_cast<size_t>(r) + 1] = k;
+    }
 }
 
 TextTable load_table(FileHandle& handle) {
@@ -118,19 +122,4 @@ TextTable load_table(FileHandle& handle) {
     TableSize size = measure_csv(std::string_view(table.text.get(), table.text_size));
     fill_table(table, size);
     return table;
-}
-
-std::string_view TextTable::cell(int32_t c, int32_t r) const {
-    if (r < 1 || r > rows || c < 1) return {};
-    uint64_t first = row_start[static_cast<size_t>(r)];
-    uint64_t past = row_start[static_cast<size_t>(r) + 1];
-    if (static_cast<uint64_t>(c) > past - first) return {};
-    uint64_t packed = fields[first + static_cast<uint64_t>(c) - 1];
-    uint64_t length = packed & long_marker;
-    uint64_t offset = packed >> length_bits;
-    if (length == long_marker) {
-        const auto& [long_offset, long_length] = long_fields[offset];
-        return std::string_view(text.get() + long_offset, long_length);
-    }
-    return std::string_view(text.get() + offset, length);
 }

@@ -81,7 +81,7 @@ TEST(LoadTable, MeasureCountsEveryField) {
     EXPECT_EQ(size.fields, 6u);
 }
 
-TEST(LoadTable, CellLongerThanThePackedLength) {
+TEST(LoadTable, LongCells) {
     std::string big(20'000'000, 'x');
     big[12'345'678] = 'y';
     TextTable t = load_bytes("a," + big + ",b\n\"" + big + "\"\"\",c\n");

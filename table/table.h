@@ -6,32 +6,40 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "big_array.h"
 #include "console.h"
 #include "files.h"
 
 // Cells addressed (column, row), both from 1 as positions in the file; row 0,
 // column 0 and every address past a line's last field read as empty.
 //
-// Cells are slices of the file's bytes held by the table. A quoted field is
-// decoded in place over its own bytes (its text is never longer than they
-// are), so no cell needs storage of its own.
+// The table holds the file's bytes once. Loading rewrites them in place into
+// the cells' texts, one after another (a cell's text is never longer than its
+// bytes in the file), so a cell is a slice of that one buffer and needs no
+// storage of its own; per cell only the end of its text is kept.
 struct TextTable {
     int32_t columns = 0;  // the largest number of fields on one line
     int32_t rows = 0;     // the number of lines
 
-    std::string_view cell(int32_t c, int32_t r) const;
+    std::string_view cell(int32_t c, int32_t r) const {
+        if (r < 1 || r > rows || c < 1) return {};
+        const uint64_t first = row_field[static_cast<size_t>(r)];
+        if (static_cast<uint64_t>(c) > row_field[static_cast<size_t>(r) + 1] - first) return {};
+        const uint64_t k = first + static_cast<uint64_t>(c) - 1;
+        const uint32_t begin = c > 1 ? field_end[k - 1] : 0;
+        return std::string_view(text.get() + row_text[static_cast<size_t>(r)] + begin, field_end[k] - begin);
+    }
 
-    // The file's bytes, rewritten in place where quoted fields were decoded.
-    std::unique_ptr<char[]> text;
-    size_t text_size = 0;
-    // Fields of row r are fields[row_start[r]] .. fields[row_start[r + 1] - 1].
-    std::vector<uint64_t> row_start;
-    // One packed (offset, length) per field; see table_cells.h.
-    std::vector<uint64_t> fields;
-    // Fields too long or too far into the file to pack: (offset, length).
-    std::vector<std::pair<uint64_t, uint64_t>> long_fields;
+    // The cells' texts, row after row.
+    BigArray<char> text;
+    size_t text_size = 0;  // bytes of the file read into text
+    // Row r has the fields row_field[r] .. row_field[r + 1] - 1; its cells'
+    // texts start at text + row_text[r].
+    BigArray<uint64_t> row_field;
+    BigArray<uint64_t> row_text;
+    // Per field, where its text ends, counted from its row's row_text.
+    BigArray<uint32_t> field_end;
 };
 
 struct TableSize {
