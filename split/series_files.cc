@@ -53,15 +53,6 @@ struct BlockWriter {
     }
 };
 
-// Asks for the field-list entry of cell (c, r), 1 <= r <= rows, if the row
-// has that many fields.
-void prefetch_field_entry(const TextTable& table, int32_t c, int64_t r) {
-    const uint64_t first = table.row_start[static_cast<size_t>(r)];
-    const uint64_t past = table.row_start[static_cast<size_t>(r) + 1];
-    const auto column = static_cast<uint64_t>(c);
-    if (column <= past - first) __builtin_prefetch(&table.fields[first + column - 1]);
-}
-
 }  // namespace
 
 void log_info(SplitLog& log, std::string_view text) { log_line(log, "    ", text); }
@@ -130,15 +121,11 @@ bool write_series_file(std::FILE* out, const TextTable& table, int32_t c, int32_
 
     BlockWriter writer(out);
     writer.append(head);
-    // Consecutive cells of a column lie a whole row apart in the table, so the
-    // place of each cell (its entry in the table's field list) and then its
-    // text are asked for from memory well before they are needed.
+    // Consecutive cells of a column lie a whole row apart in the table's text,
+    // so each is asked for from memory well before it is needed.
     constexpr int64_t ahead = 16;
     for (int64_t r = first_row; r <= last_row; ++r) {
         const auto row = static_cast<int32_t>(r);
-        if (r + 3 * ahead <= last_row && r + 3 * ahead <= table.rows) {
-            prefetch_field_entry(table, c, r + 3 * ahead);
-        }
         if (r + ahead <= last_row) {
             __builtin_prefetch(table.cell(c, static_cast<int32_t>(r + ahead)).data());
         }
