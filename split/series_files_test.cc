@@ -150,6 +150,22 @@ TEST(WriteSeriesFile, LongColumnsAreWrittenWhole) {
     EXPECT_EQ(log.bytes(), "");
 }
 
+TEST(WriteSeriesFile, CellsLongerThanAWriteBlock) {
+    const std::string long_value(70000, '7');
+    const std::string long_title(70000, 'T');
+    const TextTable table = table_test::load_bytes("h\n\n\n\n\n\n\n\n\n," + long_title + "\n,1\n," +
+                                                   long_value + "\n,2\n");
+    TempLog log;
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(write_series_file(file, table, 2, 11, 13, DateTime{2010, 1, 1},
+                                  DateTime{2010, 1, 3}, DateTime{0, 0, 1}, MissingMarkers{},
+                                  DateUnit::day, log.log));
+    EXPECT_EQ(TempLog::read_all(file),
+              long_title + ",,\r\nsorv=20100101,20100103,00000001\r\n1\r\n" + long_value +
+                  "\r\n2\r\n");
+    std::fclose(file);
+}
+
 TEST(WriteFiles, AFullDeviceIsReported) {
     std::FILE* full = std::fopen("/dev/full", "wb");
     if (full == nullptr) GTEST_SKIP() << "no /dev/full here";

@@ -73,7 +73,8 @@ struct Template {
         switch (kind) {
             case Kind::daily:
             case Kind::hourly: {
-                const sys_seconds t = start + (kind == Kind::daily ? hours{24} : hours{1}) * (n * step);
+                const hours unit = kind == Kind::daily ? hours{24} : hours{1};
+                const sys_seconds t = start + unit * (n * step);
                 const sys_days day = floor<days>(t);
                 const year_month_day ymd{day};
                 const long hour = duration_cast<hours>(t - day).count();
@@ -152,7 +153,9 @@ Template generate(std::mt19937& rng) {
 
     for (int c = 1; c <= t.columns; ++c) {
         for (int r = 3; r <= 7; ++r) {
-            if (pick(0, 2) == 0) t.cell[c][r] = "note " + std::to_string(c) + "." + std::to_string(r);
+            if (pick(0, 2) == 0) {
+                t.cell[c][r] = "note " + std::to_string(c) + "." + std::to_string(r);
+            }
         }
     }
     for (int c = 2; c <= t.columns; ++c) {
@@ -261,7 +264,9 @@ TEST(SorvsplitGenerated, MatchesTheTemplateRules) {
         EXPECT_EQ(scratch.read("in/sorv.ini"),
                   t.date_text(0) + "," + t.date_text(t.rows - 11) + "," + t.step_text() +
                       "\r\n100\r\n");
-        for (const auto& [name, bytes] : files) EXPECT_EQ(scratch.read("in/" + name), bytes) << name;
+        for (const auto& [name, bytes] : files) {
+            EXPECT_EQ(scratch.read("in/" + name), bytes) << name;
+        }
         size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(scratch.dir / "in")) {
             (void)entry;
