@@ -14,58 +14,52 @@ namespace {
 // One output line being built: grows as needed, keeps its storage when
 // cleared for the next line.
 struct Line {
-    std::unique_ptr<char[]> data;
+    BigArray<char> data;
     size_t size = 0;
     size_t capacity = 0;
 
-    void grow(size_t more) {
-        size_t wanted = std::max(size + more, capacity * 2);
-        wanted = std::max<size_t>(wanted, 4096);
-        std::unique_ptr<char[]> bigger(new char[wanted]);
-        if (size) std::memcpy(bigger.get(), data.get(), size);
-        data = std::move(bigger);
-        capacity = wanted;
-    }
-    void put(const char* p, size_t n) {
-        if (capacity - size < n) grow(n);
-        char* d = data.get() + size;
-        size += n;
-        // Most cells are a few bytes: fixed-size copies that overlap where
-        // needed are cheaper than a library call per cell.
-        if (n >= 8 && n <= 16) {
-            std::memcpy(d, p, 8);
-            std::memcpy(d + n - 8, p + n - 8, 8);
-        } else if (n >= 4 && n < 8) {
-            std::memcpy(d, p, 4);
-            std::memcpy(d + n - 4, p + n - 4, 4);
-        } else if (n < 4) {
-            for (size_t i = 0; i < n; ++i) d[i] = p[i];
-        } else {
-            std::memcpy(d, p, n);
+    // Where the next n bytes go.
+    char* room(size_t n) {
+        if (capacity - size < n) {
+            size_t wanted = std::max({size + n, capacity * 2, size_t{1} << 16});
+            BigArray<char> bigger = big_array<char>(wanted);
+            if (size) std::memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = wanted;
         }
-    }
-    void put(char ch) {
-        if (size == capacity) grow(1);
-        data[size++] = ch;
+        return data.get() + size;
     }
 };
 
-// The cell as quote_field gives it, without building a string.
-void put_field(Line& out, std::string_view text) {
-    if (!scan::contains_either(text.data(), text.data() + text.size(), '"', ',')) {
-        out.put(text.data(), text.size());
+// Appends the cell as quote_field gives it, then the separator. The bytes
+// from text up to readable_end may be read: a short cell is then checked and
+// copied as one word (the line keeps 8 bytes of room beyond what it needs).
+void put_cell(Line& out, const char* text, size_t n, const char* readable_end, char separator) {
+    char* d = out.room(2 * n + 11);  // the quoted worst case, and the word's slack
+    if (n <= 8 && readable_end - text >= 8) {
+        const uint64_t w = scan::load8(text);
+        const uint64_t marks = scan::matches(w, '"') | scan::matches(w, ',');
+        if ((marks & scan::first_bytes(n)) == 0) {
+            std::memcpy(d, &w, 8);
+            d[n] = separator;
+            out.size += n + 1;
+            return;
+        }
+    } else if (!scan::contains_either(text, text + n, '"', ',')) {
+        std::memcpy(d, text, n);
+        d[n] = separator;
+        out.size += n + 1;
         return;
     }
-    out.put('"');
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
-            out.put(text.data() + start, i + 1 - start);  // up to and with the quote, then it again
-            start = i;
-        }
+    char* q = d;
+    *q++ = '"';
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == '"') *q++ = '"';
+        *q++ = text[i];
     }
-    out.put(text.data() + start, text.size() - start);
-    out.put('"');
+    *q++ = '"';
+    *q++ = separator;
+    out.size += static_cast<size_t>(q - d);
 }
 
 bool write_all(int fd, const char* p, size_t n) {
@@ -101,13 +95,18 @@ bool write_flipped(const TextTable& table, int fd) {
     const int32_t columns = table.columns;
     // Neighbouring cells of a row lie together in memory, so a few output
     // lines are built side by side, each row visited once for all of them.
-    // Their number is kept so that the lines held at once stay near 16 MB.
+    // The first line of a group goes out as it grows; the others wait for
+    // it, so their number is kept such that they hold about 16 MB together.
     constexpr uint64_t held_bytes = uint64_t{16} << 20;
+    constexpr size_t flush_bytes = size_t{1} << 20;
     constexpr int32_t max_group = 8;
     const uint64_t line_estimate = columns > 0 ? table.text_size / static_cast<uint64_t>(columns) + 1 : 1;
-    const int32_t group =
-        static_cast<int32_t>(std::clamp<uint64_t>(held_bytes / line_estimate, 1, max_group));
+    const int32_t group = static_cast<int32_t>(std::clamp<uint64_t>(held_bytes / line_estimate + 1, 1, max_group));
     Line lines[max_group];
+    lines[0].room(flush_bytes + flush_bytes / 4);
+    for (int32_t k = 1; k < group; ++k)
+        lines[k].room(std::min(line_estimate + line_estimate / 4 + static_cast<uint64_t>(rows), held_bytes));
+    const char* readable_end = table.text.get() + table.text_size;
 
     // The places of the cells some rows ahead are fetched early, and their
     // texts a little later, so the memory reads overlap instead of waiting.
@@ -136,14 +135,21 @@ bool write_flipped(const TextTable& table, int fd) {
             for (int32_t k = 0; k < count; ++k, ++c) {
                 if (c <= fields) {
                     const uint32_t end = ends[c - 1];
-                    put_field(lines[k], std::string_view(row_text + begin, end - begin));
+                    put_cell(lines[k], row_text + begin, end - begin, readable_end, separator);
                     begin = end;
+                } else {
+                    *lines[k].room(1) = separator;  // a cell past the row's end is empty
+                    ++lines[k].size;
                 }
-                lines[k].put(separator);
+            }
+            if (lines[0].size >= flush_bytes) {
+                ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
+                lines[0].size = 0;
             }
         }
         for (int32_t k = 0; k < count; ++k) {
-            lines[k].put('\n');
+            *lines[k].room(1) = '\n';
+            ++lines[k].size;
             ok = ok && write_all(fd, lines[k].data.get(), lines[k].size);
             lines[k].size = 0;
         }

@@ -76,4 +76,43 @@ TEST(WriteFlipped, FlippingTwiceRestoresTheCells) {
         for (int32_t c = 1; c <= original.columns; ++c) EXPECT_EQ(twice.cell(c, r), original.cell(c, r));
 }
 
+// The transposed file as the definition gives it, cell by cell.
+std::string flip_reference(const TextTable& t) {
+    std::string out;
+    for (int32_t i = 1; i <= t.columns; ++i) {
+        for (int32_t j = 1; j <= t.rows; ++j) {
+            out += quote_field(t.cell(i, j));
+            out += j < t.rows ? "," : "\r\n";
+        }
+    }
+    return out;
+}
+
+std::string random_csv(std::mt19937& random, int rows, int max_fields, int max_cell) {
+    const std::string alphabet = "abc019 .,\"";
+    std::string input;
+    for (int r = 0; r < rows; ++r) {
+        int fields = static_cast<int>(random() % static_cast<unsigned>(max_fields + 1));
+        for (int c = 0; c < fields; ++c) {
+            if (c) input += ',';
+            std::string text;
+            for (int k = static_cast<int>(random() % static_cast<unsigned>(max_cell + 1)); k > 0; --k)
+                text += alphabet[random() % alphabet.size()];
+            input += quote_field(text);
+        }
+        input += '\n';
+    }
+    return input;
+}
+
+// Large tables: several groups of lines built together, and long lines
+// written out in pieces, against the cell-by-cell definition.
+TEST(WriteFlipped, LargeTablesMatchTheDefinition) {
+    std::mt19937 random(7);
+    for (const std::string& input : {random_csv(random, 30000, 20, 12), random_csv(random, 2000000, 1, 12)}) {
+        TextTable table = table_test::load_bytes(input);
+        EXPECT_EQ(flip_bytes(input), flip_reference(table));
+    }
+}
+
 }  // namespace

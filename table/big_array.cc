@@ -1,6 +1,9 @@
 #include "big_array.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include "console.h"
 
@@ -18,4 +21,11 @@ void* allocate_big(size_t bytes) {
     if (!p) fail_out_of_memory();
     madvise(p, rounded, MADV_HUGEPAGE);  // only a hint; ignored where unsupported
     return p;
+}
+
+void release_pages(char* begin, char* end) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+    const uintptr_t last = reinterpret_cast<uintptr_t>(end) / page * page;
+    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }

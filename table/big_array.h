@@ -22,3 +22,7 @@ BigArray<T> big_array(size_t count) {
     if (count > SIZE_MAX / sizeof(T)) allocate_big(SIZE_MAX);  // cannot succeed: reports exhaustion
     return BigArray<T>(static_cast<T*>(allocate_big(count * sizeof(T))));
 }
+
+// Hands the whole memory pages within [begin, end) back to the system; their
+// bytes read as zero afterwards.
+void release_pages(char* begin, char* end);

@@ -18,7 +18,7 @@ inline char* split_field(char* begin, char* end, char* out, size_t& length) {
         // Unquoted: up to the first comma, taken as it stands.
         char* p = const_cast<char*>(scan::find(begin, end, ','));
         length = static_cast<size_t>(p - begin);
-        if (out && out != begin) std::memmove(out, begin, length);
+        if (out && out != begin) scan::move_short(out, begin, length);
         return p < end ? p + 1 : end;
     }
     // Quoted. The last byte of the line is never examined as the start of a
@@ -32,7 +32,7 @@ inline char* split_field(char* begin, char* end, char* out, size_t& length) {
         char* stop = const_cast<char*>(scan::find(p, last, '"'));
         char* quote = stop < last ? stop : nullptr;
         size_t run = static_cast<size_t>(stop - p);
-        if (decode) std::memmove(text + n, p, run);
+        if (decode) scan::move_short(text + n, p, run);
         n += run;
         p = stop;
         if (!quote) break;

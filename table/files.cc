@@ -97,6 +97,7 @@ void open_or_prompt(std::string& name, FileHandle& handle, OpenMode mode, std::s
         }
         switch (try_open(name, handle, mode, keep_intact)) {
             case Attempt::opened:
+                handle.name = name;
                 return;
             case Attempt::failed:
                 print_line("Failed to open file: " + name);

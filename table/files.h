@@ -6,9 +6,10 @@
 
 enum class OpenMode { read = 1, write = 2, make_directory = 3 };
 
-// An open file: a descriptor, -1 when closed.
+// An open file: a descriptor, -1 when closed, and the name it was opened by.
 struct FileHandle {
     int fd = -1;
+    std::string name;
 };
 
 void close_file(FileHandle& handle);

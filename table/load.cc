@@ -44,8 +44,13 @@ void read_whole_file(FileHandle& handle, TextTable& table) {
             capacity *= 2;
         }
         ssize_t k = read(handle.fd, buffer.get() + size, capacity - size);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) break;  // end of file; a read error ends the file as well
+        if (k == 0) break;
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            // Going on with part of the file would pass off a cut table as whole.
+            print_line("Failed to read file: " + handle.name);
+            std::exit(1);
+        }
         size += static_cast<size_t>(k);
     }
     table.text = std::move(buffer);
@@ -114,6 +119,10 @@ void fill_table(TextTable& table, const TableSize& size) {
         table.row_text[static_cast<size_t>(r)] = static_cast<uint64_t>(out - base);
         if (r <= size.rows) table.row_field[static_cast<size_t>(r) + 1] = k;
     }
+    // The texts take less room than the file did (separators and quotes are
+    // gone): the pages after them go back to the system.
+    release_pages(out, text_end);
+    table.text_size = static_cast<size_t>(out - base);
 }
 
 TextTable load_table(FileHandle& handle) {

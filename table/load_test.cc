@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,83 @@ TEST(LoadTable, LongCells) {
     EXPECT_EQ(t.cell(3, 1), "b");
     EXPECT_EQ(t.cell(1, 2), big + "\"");
     EXPECT_EQ(t.cell(2, 2), "c");
+}
+
+}  // namespace
+
+namespace {
+
+// The field rules written out plainly, position by position, to check the
+// loader against on many random lines.
+std::vector<std::string> plain_fields(std::string line, int& warnings) {
+    std::vector<std::string> fields;
+    while (!line.empty()) {
+        std::string field;
+        if (line[0] != '"') {
+            size_t comma = line.find(',');
+            field = line.substr(0, comma);
+            line = comma == std::string::npos ? "" : line.substr(comma + 1);
+        } else {
+            size_t n = line.size(), p = 2;  // positions from 1
+            auto at = [&](size_t pos) { return line[pos - 1]; };
+            bool ended = false;
+            while (p < n) {
+                if (at(p) != '"') {
+                    field += at(p);
+                    p += 1;
+                } else if (at(p + 1) == ',') {
+                    line = line.substr(p + 1);
+                    ended = true;
+                    break;
+                } else if (at(p + 1) == '"') {
+                    field += '"';
+                    p += 2;
+                } else {
+                    ++warnings;
+                    field += at(p);
+                    field += at(p + 1);
+                    p += 2;
+                }
+            }
+            if (!ended) line.clear();
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+TEST(LoadTable, RandomLinesFollowTheFieldRules) {
+    std::mt19937 random(2024);
+    const std::string alphabet = "ab,\"\" \r";  // quotes and commas often
+    for (int round = 0; round < 30; ++round) {
+        std::string file;
+        std::vector<std::vector<std::string>> expected;
+        int expected_warnings = 0;
+        const int lines = 1 + static_cast<int>(random() % 40);
+        for (int l = 0; l < lines; ++l) {
+            std::string line;
+            for (int k = static_cast<int>(random() % 30); k > 0; --k) line += alphabet[random() % alphabet.size()];
+            if (!line.empty() && line.back() == '\r') line += 'x';  // keep the CR inside the line
+            expected.push_back(plain_fields(line, expected_warnings));
+            file += line + (random() % 2 ? "\n" : "\r\n");
+        }
+        testing::internal::CaptureStdout();
+        TextTable t = load_bytes(file);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        std::string warnings;
+        for (int w = 0; w < 2 * expected_warnings; ++w) warnings += "Warning: encountered unexpected double quote.\r\n";
+        EXPECT_EQ(printed, warnings);
+        ASSERT_EQ(t.rows, lines);
+        size_t widest = 0;
+        for (const auto& row : expected) widest = std::max(widest, row.size());
+        ASSERT_EQ(t.columns, static_cast<int32_t>(widest));
+        for (int32_t r = 1; r <= t.rows; ++r)
+            for (int32_t c = 1; c <= t.columns + 1; ++c) {
+                const auto& row = expected[static_cast<size_t>(r - 1)];
+                const std::string want = static_cast<size_t>(c) <= row.size() ? row[static_cast<size_t>(c - 1)] : "";
+                EXPECT_EQ(t.cell(c, r), want) << "cell " << c << "," << r << " of " << testing::PrintToString(file);
+            }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -30,6 +31,14 @@ inline int first_mark(uint64_t marks) {
     else return std::countl_zero(marks) >> 3;
 }
 
+// The high bits of the first n (at most 8) bytes of a word loaded in memory
+// order.
+inline uint64_t first_bytes(size_t n) {
+    if (n >= 8) return highs;
+    if constexpr (std::endian::native == std::endian::little) return highs & ((uint64_t{1} << (8 * n)) - 1);
+    else return highs & ~(~uint64_t{0} >> (8 * n));
+}
+
 // The first byte equal to ch in [p, end), or end.
 inline const char* find(const char* p, const char* end, char ch) {
     const unsigned char b = static_cast<unsigned char>(ch);
@@ -49,6 +58,28 @@ inline bool contains_either(const char* p, const char* end, char a, char b) {
     for (; p < end; ++p)
         if (*p == a || *p == b) return true;
     return false;
+}
+
+// Moves n bytes from src to dst, which may overlap. Short moves use word
+// copies that read every source byte before writing any.
+inline void move_short(char* dst, const char* src, size_t n) {
+    if (n >= 8 && n <= 16) {
+        const uint64_t a = load8(src), b = load8(src + n - 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else if (n < 4) {
+        char a[3];
+        for (size_t i = 0; i < n; ++i) a[i] = src[i];
+        for (size_t i = 0; i < n; ++i) dst[i] = a[i];
+    } else {
+        std::memmove(dst, src, n);
+    }
 }
 
 }  // namespace scan

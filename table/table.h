@@ -33,7 +33,9 @@ struct TextTable {
 
     // The cells' texts, row after row.
     BigArray<char> text;
-    size_t text_size = 0;  // bytes of the file read into text
+    // Bytes in use: the file's length until fill_table, then the length of
+    // all cell texts together.
+    size_t text_size = 0;
     // Row r has the fields row_field[r] .. row_field[r + 1] - 1; its cells'
     // texts start at text + row_text[r].
     BigArray<uint64_t> row_field;
