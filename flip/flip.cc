@@ -1,13 +1,13 @@
 #include "flip.h"
 
-#include "scan.h"
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "scan.h"
 
 namespace {
 
