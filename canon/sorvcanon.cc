@@ -14,6 +14,7 @@
 #include "canor.h"
 #include "corre.h"
 #include "recio.h"
+#include "sorvcanon_help.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void write_block(float intercept, const float* w, int32_t count) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (answer_usage(argc, argv, "sorvcanon", sorvcanon_help)) return 0;
     int32_t p = 0, q = 0, n = 0;
     open_unit(kIn, "canonin.csv");
     read_list(kIn, {&p, &q, &n});

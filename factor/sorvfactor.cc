@@ -12,6 +12,7 @@
 
 #include "eigen.h"
 #include "recio.h"
+#include "sorvfactor_help.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ void write_components(Stores& s) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (answer_usage(argc, argv, "sorvfactor", sorvfactor_help)) return 0;
     Stores s;
     read_input(s);
     open_unit(kLog, "factorlog.csv");

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "flip.h"
+#include "sorvflip_help.h"
 #include "table.h"
 
 int main(int argc, char** argv) {
+    if (answer_usage(argc, argv, "sorvflip", sorvflip_help)) return 0;
     start_console();
     std::string input_name, output_name;
     if (argc > 1 && argv[1][0] != '\0') {

@@ -4,8 +4,10 @@
 
 #include "hpfilter.h"
 #include "recio.h"
+#include "sorvhpfilt_help.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (answer_usage(argc, argv, "sorvhpfilt", sorvhpfilt_help)) return 0;
     int16_t first = 0;  // the first count of the input: read, not used
     int32_t n = 0;
     double lambda = 0;

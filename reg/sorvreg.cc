@@ -6,9 +6,11 @@
 #include <span>
 
 #include "recio.h"
+#include "sorvreg_help.h"
 #include "tregr.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (answer_usage(argc, argv, "sorvreg", sorvreg_help)) return 0;
     open_unit(3, "regin.csv");
     int32_t k = 0;
     int32_t n = 0;

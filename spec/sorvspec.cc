@@ -9,6 +9,7 @@
 
 #include "bartels.h"
 #include "recio.h"
+#include "sorvspec_help.h"
 #include "speccalc.h"
 
 namespace {
@@ -76,7 +77,8 @@ void process_peak(std::span<const float> x, const Settings& s, int64_t ip, const
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (answer_usage(argc, argv, "sorvspec", sorvspec_help)) return 0;
     Settings s;
     open_unit(in_unit, "specin.csv");
     read_list(in_unit, {&s.n, &s.scale, &s.from, &s.to, &s.t0, &s.dt});

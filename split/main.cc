@@ -15,6 +15,7 @@
 #include "date_time.h"
 #include "formatting.h"
 #include "series_files.h"
+#include "sorvsplit_help.h"
 #include "table.h"
 
 namespace {
@@ -201,6 +202,7 @@ int split(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answer_usage(argc, argv, "sorvsplit", sorvsplit_help)) return 0;
     start_console();
     finish_run(split(argc, argv));
 }

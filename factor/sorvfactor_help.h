@@ -1,0 +1,33 @@
+// What sorvfactor answers to --help (see ../usage/usage.h).
+#pragma once
+
+#include "../usage/usage.h"
+
+inline constexpr char sorvfactor_help[] =
+    "Usage: sorvfactor [--help | --version]\n"
+    "\n"
+    "Principal components of a table of observations: the eigenvalues and\n"
+    "eigenvectors of the correlation matrix of its variables, and for each\n"
+    "component the coefficients that turn an observation into its standardised\n"
+    "score. Takes no other arguments (any are ignored) and asks nothing.\n"
+    "\n"
+    "Files, in the current directory:\n"
+    "  factorin.csv   read: a first line \"m,n\" (the numbers of variables and of\n"
+    "                 observations, as integers), then n lines of m values\n"
+    "  factorlog.csv  written: means, standard deviations, the correlation\n"
+    "                 matrix (lower triangle) and the eigenvalues\n"
+    "  factorout.csv  written: for each component, largest eigenvalue first,\n"
+    "                 its intercept and m coefficients one a line, then a line\n"
+    "                 holding one blank\n"
+    "\n"
+    "Console: the means, standard deviations and eigenvalues on standard error,\n"
+    "and the correlations too when there are at most 8 variables.\n"
+    "\n"
+    "Exit status:\n"
+    "  0      success (also after --help and --version)\n"
+    "  1      stopped by an interrupt or termination signal\n"
+    "  abort  the input could not be read or an output not written: a\n"
+    "         four-line report on standard error says why; a failed input\n"
+    "         leaves factorlog.csv and factorout.csv as they were (a missing\n"
+    "         factorin.csv is created empty and fails as \"list in: end of\n"
+    "         file\")\n";

@@ -1,0 +1,26 @@
+// What sorvhpfilt answers to --help (see ../usage/usage.h).
+#pragma once
+
+#include "../usage/usage.h"
+
+inline constexpr char sorvhpfilt_help[] =
+    "Usage: sorvhpfilt [--help | --version]\n"
+    "\n"
+    "Separates a series into a smooth trend and a remainder with the\n"
+    "Hodrick-Prescott filter and writes the trend. Takes no other arguments\n"
+    "(any are ignored), asks nothing and prints nothing on success.\n"
+    "\n"
+    "Files, in the current directory:\n"
+    "  sorvextin.csv   read: a first line \"1,n,lambda\" (an ignored integer, the\n"
+    "                  number of observations n as an integer, the smoothing\n"
+    "                  parameter), then the n values of the series\n"
+    "  sorvextout.csv  written: the trend, one value a line, a comma after each\n"
+    "                  value but the last\n"
+    "\n"
+    "Exit status:\n"
+    "  0      success (also after --help and --version)\n"
+    "  1      stopped by an interrupt or termination signal\n"
+    "  abort  the input could not be read or the output not written: a\n"
+    "         four-line report on standard error says why; a failed input\n"
+    "         leaves sorvextout.csv as it was (a missing sorvextin.csv is\n"
+    "         created empty and fails as \"list in: end of file\")\n";

@@ -1,0 +1,34 @@
+// What sorvreg answers to --help (see ../usage/usage.h).
+#pragma once
+
+#include "../usage/usage.h"
+
+inline constexpr char sorvreg_help[] =
+    "Usage: sorvreg [--help | --version]\n"
+    "\n"
+    "Least-squares multiple regression with an intercept: the last column of\n"
+    "the input table is the dependent variable, the columns before it are the\n"
+    "independent variables. Takes no other arguments (any are ignored) and asks\n"
+    "nothing.\n"
+    "\n"
+    "Files, in the current directory:\n"
+    "  regin.csv   read: a first line \"k,n\" (the numbers of independent\n"
+    "              variables and of observations, as integers), then n lines of\n"
+    "              k independent values followed by the dependent value\n"
+    "  reglog.csv  written: means, standard deviations and correlations of the\n"
+    "              independent variables, the intercept, standard error of\n"
+    "              estimate, R squared, counts, coefficients and their\n"
+    "              standard errors\n"
+    "  regout.csv  written: the intercept, then the k coefficients, one a line\n"
+    "\n"
+    "Console: the table size and the results on standard output; the means,\n"
+    "standard deviations, correlations and the two lines of coefficients and\n"
+    "standard errors on standard error.\n"
+    "\n"
+    "Exit status:\n"
+    "  0      success (also after --help and --version)\n"
+    "  1      stopped by an interrupt or termination signal\n"
+    "  abort  the input could not be read or an output not written: a\n"
+    "         four-line report on standard error says why; a failed input\n"
+    "         leaves reglog.csv and regout.csv as they were (a missing\n"
+    "         regin.csv is created empty and fails as \"list in: end of file\")\n";

@@ -1,0 +1,36 @@
+// What sorvsplit answers to --help (see ../usage/usage.h).
+#pragma once
+
+#include "../usage/usage.h"
+
+inline constexpr char sorvsplit_help[] =
+    "Usage: sorvsplit [input-file]\n"
+    "       sorvsplit --help | --version\n"
+    "\n"
+    "Turns a CSV file laid out in the series template into a new directory of\n"
+    "series files for the host application. Only the first argument is used.\n"
+    "\n"
+    "Files:\n"
+    "  input-file          read: the template: row 1 holds the start date, end\n"
+    "                      date, step, first series number and up to three\n"
+    "                      missing-value markers in columns 2 to 8; rows 3-7\n"
+    "                      notes, rows 8-9 header texts, row 10 the titles,\n"
+    "                      rows 11 on the values, one series per column from\n"
+    "                      column 2; asked for with \"Input CSV file: \" when\n"
+    "                      not given or when it cannot be opened\n"
+    "  directory           created: the input name without .csv (data.csv\n"
+    "                      gives data); asked for with \"Output Directory: \"\n"
+    "                      when not derived or when it exists already\n"
+    "  <number>-<short title>.sorv\n"
+    "                      written: one series file per column with data\n"
+    "  sorv.ini            written: the common date range and step\n"
+    "  sorvsplit.log       written: what the run did and every problem found\n"
+    "\n"
+    "The run ends with \"Finished, hit any key to exit\" and waits for a key.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   every column was dealt with\n"
+    "  1   the log, the registry or a series file could not be written, or the\n"
+    "      console input ended while a name was asked for\n"
+    "  255 too few columns (below 5) or rows (below 12), or the step, start or\n"
+    "      end date cell cannot be read\n";
