@@ -11,6 +11,9 @@ namespace recio {
 // significant digits (always with a decimal point; zero as "0."). Writes at
 // most 24 characters to out and returns their number.
 std::size_t list_real_text(double value, char* out);
+// The same text always through the platform's exact conversion (the
+// reference of the fast path above).
+std::size_t list_real_text_exact(double value, char* out);
 
 // A list-directed integer: a blank, "-" if negative, the digits. Writes at
 // most 12 characters; *digit_count receives the number of digits.

@@ -181,3 +181,27 @@ TEST(ReadList, LongFileAcrossBufferBoundaries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values, CR LF pairs and lone CRs placed across the boundary of the
+// reader's 64 KiB buffer.
+TEST(ReadList, BufferBoundary) {
+    const std::size_t buffer = 65536;
+    for (std::size_t before = buffer - 6; before <= buffer + 2; ++before) {
+        SCOPED_TRACE(before);
+        for (const char* tail : {"12.5\r\n7\r\n", "\r\n12.5\r\n7\r\n", "12.5\r\r\n7\r\n", "12.5,\r\n7\r\n"}) {
+            sorv_test::Scratch dir;
+            open_unit(21, put_file(dir, "in.csv", std::string(before, ' ') + tail));
+            double a = 0;
+            int32_t b = 0;
+            read_list(21, {&a});
+            read_list(21, {&b});
+            close_unit(21);
+            EXPECT_EQ(a, 12.5) << tail;
+            EXPECT_EQ(b, 7) << tail;
+        }
+    }
+}
+
+}  // namespace

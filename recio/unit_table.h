@@ -22,7 +22,7 @@ struct Unit {
     bool can_read, can_write;
     bool last_was_write;
     bool at_end;
-    bool seekable;
+    bool seekable;        // a regular file, which is cut on close after writing
     // Input: in_buf[0] keeps the byte before in_buf[1] so that one character
     // can always be pushed back; the data of the last read is [in_pos, in_end).
     char* in_buf;

@@ -5,6 +5,7 @@
 // and abort.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,7 +137,6 @@ void close_unit_now(int32_t number) {
     // not possible on the signal paths.
     u.connected = false;
     u.fd = -1;
-    u.name[0] = '\0';
     u.name = nullptr;
     u.can_read = u.can_write = u.last_was_write = u.at_end = u.seekable = false;
     u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
@@ -193,6 +193,13 @@ void install(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
+// Only a regular file has a position to be cut at: terminals, pipes and
+// devices such as /dev/null are written but never cut.
+bool can_be_cut(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void connect_standard(int number, int fd, bool can_read, bool can_write) {
     Unit& u = unit_table[number];
     u.connected = true;
@@ -200,7 +207,7 @@ void connect_standard(int number, int fd, bool can_read, bool can_write) {
     u.name = nullptr;
     u.can_read = can_read;
     u.can_write = can_write;
-    u.seekable = !::isatty(fd);
+    u.seekable = can_be_cut(fd);
 }
 
 // Runs before main: a program needs no set-up call.
@@ -429,7 +436,7 @@ void open_unit(int32_t number, std::string_view file_name) {
     u.fd = fd;
     u.name = name_store[number];
     u.at_end = false;
-    u.seekable = !::isatty(fd);
+    u.seekable = can_be_cut(fd);
     u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
     u.in_eof = false;
     u.out_len = 0;

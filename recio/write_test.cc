@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -235,6 +236,44 @@ TEST(WriteFormatted, ElementsAndReversion) {
         SCOPED_TRACE(c.format);
         const FormatPtr f = parse_format(c.format);
         EXPECT_EQ(written([&](int32_t u) { c.statement(u, f); }), c.expected + "\r\n");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The fast path of the list-directed real form against the exact conversion,
+// on values of every kind the programs write: short decimals, integers,
+// values near roundings and ties, and random bit patterns over the range.
+TEST(ListRealText, FastPathAgreesWithExactConversion) {
+    std::vector<double> values = {1e-4, 9.9999999949999e-5, 0.00099999999949999, 999999999.5, 999999999.4999,
+                                  999999999.5000001, 99999999.95, 1e9, 1e15, 123456789.5, 0.5, 2.5, 1e-4 * 1.5,
+                                  2710.349, 1234567.0, 16777217.0, 100.0, 0.1, 0.3};
+    uint64_t state = 88172645463325252ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        // Random bits with exponents across 1e-6 .. 1e17.
+        const uint64_t bits = (next() & 0x800FFFFFFFFFFFFFull) | (static_cast<uint64_t>(1003 + next() % 74) << 52);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        // Short decimals, and exact ties of the ninth digit.
+        const double dec = static_cast<double>(next() % 100000000000ull) / std::pow(10.0, static_cast<double>(next() % 12));
+        values.push_back(dec);
+        values.push_back((static_cast<double>(next() % 1000000000ull) + 0.5) * std::pow(2.0, -static_cast<double>(next() % 8)));
+        values.push_back(static_cast<double>(static_cast<float>(dec)));
+    }
+    for (double v : values) {
+        char fast[40], exact[40];
+        const std::size_t nf = recio::list_real_text(v, fast);
+        const std::size_t ne = recio::list_real_text_exact(v, exact);
+        ASSERT_EQ(std::string(fast, nf), std::string(exact, ne)) << std::hexfloat << v;
     }
 }
 

@@ -189,6 +189,8 @@ TEST(SorvhpfiltEndToEnd, ExtremeSmoothing) {
 
 TEST(SorvhpfiltEndToEnd, LongSeriesBeyondSixteenBitCounts) {
     check_trend(series(40000), 1600);
+    // Stores of several megabytes each.
+    check_trend(series(1100000), 1600);
 }
 
 TEST(SorvhpfiltEndToEnd, ValuesAfterTheLastAreIgnored) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+std::string created_path;  // removed at the end
+
 // About 50 MB: lines of ten reals of varied magnitude and length, CR LF ends.
 const std::string& input_file(std::size_t* values, std::size_t* bytes) {
     static std::string path;
@@ -35,6 +37,7 @@ const std::string& input_file(std::size_t* values, std::size_t* bytes) {
             }
         }
         std::fclose(f);
+        created_path = path;
     }
     *values = count;
     *bytes = size;
@@ -95,7 +98,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::size_t values = 0, bytes = 0;
-    unlink(input_file(&values, &bytes).c_str());
+    if (!created_path.empty()) unlink(created_path.c_str());
     return 0;
 }
