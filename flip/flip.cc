@@ -1,0 +1,158 @@
+#include "flip.h"
+
+#include "scan.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// One output line being built: grows as needed, keeps its storage when
+// cleared for the next line.
+struct Line {
+    BigArray<char> data;
+    size_t size = 0;
+    size_t capacity = 0;
+
+    // Where the next n bytes go.
+    char* room(size_t n) {
+        if (capacity - size < n) {
+            size_t wanted = std::max({size + n, capacity * 2, size_t{1} << 16});
+            BigArray<char> bigger = big_array<char>(wanted);
+            if (size) std::memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = wanted;
+        }
+        return data.get() + size;
+    }
+};
+
+// Appends the cell as quote_field gives it, then the separator. The bytes
+// from text up to readable_end may be read: a short cell is then checked and
+// copied as one word (the line keeps 8 bytes of room beyond what it needs).
+void put_cell(Line& out, const char* text, size_t n, const char* readable_end, char separator) {
+    char* d = out.room(2 * n + 11);  // the quoted worst case, and the word's slack
+    if (n <= 8 && readable_end - text >= 8) {
+        const uint64_t w = scan::load8(text);
+        const uint64_t marks = scan::matches(w, '"') | scan::matches(w, ',');
+        if ((marks & scan::first_bytes(n)) == 0) {
+            std::memcpy(d, &w, 8);
+            d[n] = separator;
+            out.size += n + 1;
+            return;
+        }
+    } else if (!scan::contains_either(text, text + n, '"', ',')) {
+        std::memcpy(d, text, n);
+        d[n] = separator;
+        out.size += n + 1;
+        return;
+    }
+    char* q = d;
+    *q++ = '"';
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == '"') *q++ = '"';
+        *q++ = text[i];
+    }
+    *q++ = '"';
+    *q++ = separator;
+    out.size += static_cast<size_t>(q - d);
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t k = write(fd, p, n);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string flipped_name(std::string_view input_name) {
+    if (input_name.size() < 4) return {};
+    std::string_view extension = input_name.substr(input_name.size() - 4);
+    std::string lower(extension);
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (lower != ".csv") return {};
+    std::string name(input_name.substr(0, input_name.size() - 4));
+    name += "-flipped";
+    name += extension;
+    return name;
+}
+
+bool write_flipped(const TextTable& table, int fd) {
+    const int32_t rows = table.rows;
+    const int32_t columns = table.columns;
+    // Neighbouring cells of a row lie together in memory, so a few output
+    // lines are built side by side, each row visited once for all of them.
+    // The first line of a group goes out as it grows; the others wait for
+    // it, so their number is kept such that they hold about 16 MB together.
+    constexpr uint64_t held_bytes = uint64_t{16} << 20;
+    constexpr size_t flush_bytes = size_t{1} << 20;
+    constexpr int32_t max_group = 8;
+    const uint64_t line_estimate = columns > 0 ? table.text_size / static_cast<uint64_t>(columns) + 1 : 1;
+    const int32_t group = static_cast<int32_t>(std::clamp<uint64_t>(held_bytes / line_estimate + 1, 1, max_group));
+    Line lines[max_group];
+    lines[0].room(flush_bytes + flush_bytes / 4);
+    for (int32_t k = 1; k < group; ++k)
+        lines[k].room(std::min(line_estimate + line_estimate / 4 + static_cast<uint64_t>(rows), held_bytes));
+    const char* readable_end = table.text.get() + table.text_size;
+
+    // The places of the cells some rows ahead are fetched early, and their
+    // texts a little later, so the memory reads overlap instead of waiting.
+    constexpr int32_t ahead = 16;
+    bool ok = true;
+    for (int32_t first = 1; first <= columns; first += group) {
+        const int32_t count = std::min(group, columns - first + 1);
+        for (int32_t j = 1; j <= rows; ++j) {
+            if (rows - j >= 2 * ahead) {
+                const size_t far = static_cast<size_t>(j + 2 * ahead);
+                const uint64_t row_first = table.row_field[far];
+                if (static_cast<uint64_t>(first) <= table.row_field[far + 1] - row_first)
+                    __builtin_prefetch(&table.field_end[row_first + static_cast<uint64_t>(first) - 1]);
+            }
+            if (rows - j >= ahead) __builtin_prefetch(table.cell(first, j + ahead).data());
+
+            // Cells first .. first + count - 1 of row j, read straight from
+            // the table: each cell's text ends where the next one begins.
+            const uint64_t row_first = table.row_field[static_cast<size_t>(j)];
+            const uint64_t fields = table.row_field[static_cast<size_t>(j) + 1] - row_first;
+            const char* row_text = table.text.get() + table.row_text[static_cast<size_t>(j)];
+            const uint32_t* ends = table.field_end.get() + row_first;  // ends[c - 1] for cell c
+            const char separator = j < rows ? ',' : '\r';
+            uint64_t c = static_cast<uint64_t>(first);
+            uint32_t begin = (c > 1 && c - 1 <= fields) ? ends[c - 2] : 0;
+            for (int32_t k = 0; k < count; ++k, ++c) {
+                if (c <= fields) {
+                    const uint32_t end = ends[c - 1];
+                    put_cell(lines[k], row_text + begin, end - begin, readable_end, separator);
+                    begin = end;
+                } else {
+                    *lines[k].room(1) = separator;  // a cell past the row's end is empty
+                    ++lines[k].size;
+                }
+            }
+            if (lines[0].size >= flush_bytes) {
+                ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
+                lines[0].size = 0;
+            }
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            *lines[k].room(1) = '\n';
+            ++lines[k].size;
+            ok = ok && write_all(fd, lines[k].data.get(), lines[k].size);
+            lines[k].size = 0;
+        }
+    }
+    return ok;
+}

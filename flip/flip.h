@@ -1,0 +1,18 @@
+// Transposing a loaded table into a CSV file: line i of the output holds the
+// i-th cell of every row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "table.h"
+
+// The output name for an input name ending in ".csv" in any letter case:
+// "-flipped" put before the extension, which keeps its case. Empty for any
+// other name.
+std::string flipped_name(std::string_view input_name);
+
+// Writes the table transposed to the open file: `columns` lines of `rows`
+// fields each, every field through quote_field, every line ending CR LF.
+// Returns false if the file could not be written completely.
+bool write_flipped(const TextTable& table, int fd);

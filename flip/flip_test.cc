@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "../table/test_files.h"
+#include "flip.h"
+
+namespace {
+
+TEST(FlippedName, OnlyForACsvExtensionInAnyCase) {
+    EXPECT_EQ(flipped_name("data.csv"), "data-flipped.csv");
+    EXPECT_EQ(flipped_name("Data.CSV"), "Data-flipped.CSV");
+    EXPECT_EQ(flipped_name("x.cSv"), "x-flipped.cSv");
+    EXPECT_EQ(flipped_name("dir.d/my data.csv"), "dir.d/my data-flipped.csv");
+    EXPECT_EQ(flipped_name(".csv"), "-flipped.csv");
+    EXPECT_EQ(flipped_name("data.txt"), "");
+    EXPECT_EQ(flipped_name("csv"), "");
+    EXPECT_EQ(flipped_name("datacsv"), "");
+    EXPECT_EQ(flipped_name("data.csv "), "");
+    EXPECT_EQ(flipped_name(""), "");
+}
+
+std::string flip_bytes(const std::string& input) {
+    TextTable table = table_test::load_bytes(input);
+    char name[] = "/tmp/sorv-flip-XXXXXX";
+    int fd = mkstemp(name);
+    EXPECT_TRUE(write_flipped(table, fd));
+    close(fd);
+    std::string out;
+    int in = open(name, O_RDONLY);
+    char buf[4096];
+    for (ssize_t k; (k = read(in, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(k));
+    close(in);
+    unlink(name);
+    return out;
+}
+
+TEST(WriteFlipped, LinesOfTheIthFields) {
+    EXPECT_EQ(flip_bytes("a,b,c\nd\ne,f\n"), "a,d,e\r\nb,,f\r\nc,,\r\n");
+    EXPECT_EQ(flip_bytes("a,b,c\r\n"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(flip_bytes("a,b\n\nc,d\n"), "a,,c\r\nb,,d\r\n");
+    EXPECT_EQ(flip_bytes(""), "");
+    EXPECT_EQ(flip_bytes("\n\n\n"), "");
+    // Quoted only when holding a comma or a double quote; blanks stay bare;
+    // needless quotes vanish.
+    EXPECT_EQ(flip_bytes("\"x,y\", lead,\"plain\"\n\"say \"\"hi\"\"\",trail ,\"\"\n"),
+              "\"x,y\",\"say \"\"hi\"\"\"\r\n lead,trail \r\nplain,\r\n");
+}
+
+// Flipping twice gives back every cell at its place; rows come back padded.
+TEST(WriteFlipped, FlippingTwiceRestoresTheCells) {
+    std::mt19937 random(12345);
+    const std::string alphabet = "ab ,\"\r\t";
+    std::string input;
+    const int rows = 40;
+    for (int r = 0; r < rows; ++r) {
+        int fields = 1 + static_cast<int>(random() % 9);
+        for (int c = 0; c < fields; ++c) {
+            std::string text;
+            for (int k = static_cast<int>(random() % 5); k > 0; --k) text += alphabet[random() % alphabet.size()];
+            text += 'z';  // no empty trailing cells, which a flip may drop
+            if (c) input += ',';
+            input += quote_field(text);
+        }
+        input += (r % 2) ? "\n" : "\r\n";
+    }
+    TextTable original = table_test::load_bytes(input);
+    TextTable twice = table_test::load_bytes(flip_bytes(flip_bytes(input)));
+    ASSERT_EQ(twice.rows, original.rows);
+    ASSERT_EQ(twice.columns, original.columns);
+    for (int32_t r = 1; r <= rows; ++r)
+        for (int32_t c = 1; c <= original.columns; ++c) EXPECT_EQ(twice.cell(c, r), original.cell(c, r));
+}
+
+// The transposed file as the definition gives it, cell by cell.
+std::string flip_reference(const TextTable& t) {
+    std::string out;
+    for (int32_t i = 1; i <= t.columns; ++i) {
+        for (int32_t j = 1; j <= t.rows; ++j) {
+            out += quote_field(t.cell(i, j));
+            out += j < t.rows ? "," : "\r\n";
+        }
+    }
+    return out;
+}
+
+std::string random_csv(std::mt19937& random, int rows, int max_fields, int max_cell) {
+    const std::string alphabet = "abc019 .,\"";
+    std::string input;
+    for (int r = 0; r < rows; ++r) {
+        int fields = static_cast<int>(random() % static_cast<unsigned>(max_fields + 1));
+        for (int c = 0; c < fields; ++c) {
+            if (c) input += ',';
+            std::string text;
+            for (int k = static_cast<int>(random() % static_cast<unsigned>(max_cell + 1)); k > 0; --k)
+                text += alphabet[random() % alphabet.size()];
+            input += quote_field(text);
+        }
+        input += '\n';
+    }
+    return input;
+}
+
+// Large tables: several groups of lines built together, and long lines
+// written out in pieces, against the cell-by-cell definition.
+TEST(WriteFlipped, LargeTablesMatchTheDefinition) {
+    std::mt19937 random(7);
+    for (const std::string& input : {random_csv(random, 30000, 20, 12), random_csv(random, 2000000, 1, 12)}) {
+        TextTable table = table_test::load_bytes(input);
+        EXPECT_EQ(flip_bytes(input), flip_reference(table));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Console dialogue of the data-preparation programs: lines ending CR LF,
+// prompts with no line end, typed lines, and the final key press.
+//
+// Everything goes straight to the file descriptors (no stdio buffering), so a
+// prompt is always on screen before the program waits for the answer, and
+// typed lines and the key press read the same, unbuffered input.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Call first in main: makes sure descriptors 0, 1 and 2 are open (a closed
+// one is pointed at /dev/null, so no file the program opens can take its
+// place), turns memory exhaustion into a console line and exit status 1, and
+// keeps a vanished console from killing the program by SIGPIPE.
+void start_console();
+
+// Text followed by CR LF.
+void print_line(std::string_view text);
+// Text with no line end (a prompt).
+void print_prompt(std::string_view text);
+
+// Reads one typed line without its line end (LF, or CR LF). Returns false
+// when the input has ended and nothing more could be read.
+bool read_typed_line(std::string& line);
+
+// Waits for one key press. On a terminal the key is read in raw mode and the
+// terminal settings are restored afterwards, also when an interrupt or
+// termination signal ends the wait. Otherwise one byte is read; the end of
+// input (or a closed input) counts as the key.
+void wait_for_key();
+
+// Prints "Not enough memory to continue" and ends the program with status 1.
+[[noreturn]] void fail_out_of_memory();

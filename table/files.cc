@@ -1,0 +1,111 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "console.h"
+
+namespace {
+
+constexpr size_t max_item_length = 4096;
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+enum class Attempt { opened, failed, refused };
+
+Attempt try_open(const std::string& name, FileHandle& handle, OpenMode mode, const FileHandle* keep_intact) {
+    // A name holding a NUL byte cannot be passed to the system intact.
+    if (name.find('\0') != std::string::npos) return Attempt::failed;
+    switch (mode) {
+        case OpenMode::read: {
+            int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return Attempt::failed;
+            struct stat st;
+            if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {  // a directory is not a text file
+                close(fd);
+                return Attempt::failed;
+            }
+            handle.fd = fd;
+            return Attempt::opened;
+        }
+        case OpenMode::write: {
+            // Opened without truncation first, so that a name designating the
+            // file we must keep can be refused before anything is lost.
+            int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) return Attempt::failed;
+            struct stat st;
+            if (fstat(fd, &st) != 0) {
+                close(fd);
+                return Attempt::failed;
+            }
+            struct stat kept;
+            if (keep_intact && keep_intact->fd >= 0 && fstat(keep_intact->fd, &kept) == 0 && same_file(st, kept)) {
+                close(fd);
+                return Attempt::refused;
+            }
+            if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+                close(fd);
+                return Attempt::failed;
+            }
+            handle.fd = fd;
+            return Attempt::opened;
+        }
+        case OpenMode::make_directory:
+            return mkdir(name.c_str(), 0777) == 0 ? Attempt::opened : Attempt::failed;
+    }
+    return Attempt::failed;
+}
+
+}  // namespace
+
+void close_file(FileHandle& handle) {
+    if (handle.fd >= 0) close(handle.fd);
+    handle.fd = -1;
+}
+
+std::string first_item(std::string_view line) {
+    size_t p = 0;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    size_t end;
+    if (p < line.size() && line[p] == '"') {
+        ++p;
+        end = line.find('"', p);  // no closing quote: the item runs to the end of the line
+    } else {
+        end = line.find(',', p);
+    }
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view item = line.substr(p, end - p);
+    return std::string(item.substr(0, max_item_length));
+}
+
+void open_or_prompt(std::string& name, FileHandle& handle, OpenMode mode, std::string_view prompt,
+                    const FileHandle* keep_intact) {
+    start_console();  // no file may take the place of a closed console descriptor
+    for (;;) {
+        if (name.empty()) {
+            print_prompt(prompt);
+            std::string line;
+            if (!read_typed_line(line)) {
+                print_line("");  // end the prompt's line, so the message stands on its own
+                print_line("Console input ended while a name was asked for");
+                std::exit(1);
+            }
+            name = first_item(line);
+        }
+        switch (try_open(name, handle, mode, keep_intact)) {
+            case Attempt::opened:
+                handle.name = name;
+                return;
+            case Attempt::failed:
+                print_line("Failed to open file: " + name);
+                break;
+            case Attempt::refused:
+                print_line("Output file is the input file: " + name);
+                break;
+        }
+        name.clear();
+    }
+}

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "table.h"
+#include "test_files.h"
+
+namespace {
+
+using table_test::load_bytes;
+
+// Every cell (1..columns, 1..rows), row by row.
+std::vector<std::vector<std::string>> cells(const TextTable& t) {
+    std::vector<std::vector<std::string>> all;
+    for (int32_t r = 1; r <= t.rows; ++r) {
+        std::vector<std::string> row;
+        for (int32_t c = 1; c <= t.columns; ++c) row.emplace_back(t.cell(c, r));
+        all.push_back(row);
+    }
+    return all;
+}
+
+using Grid = std::vector<std::vector<std::string>>;
+
+TEST(LoadTable, RaggedRowsLeaveTheirTailsEmpty) {
+    TextTable t = load_bytes("a,b,c\nd\ne,f\n");
+    EXPECT_EQ(t.columns, 3);
+    EXPECT_EQ(t.rows, 3);
+    EXPECT_EQ(cells(t), (Grid{{"a", "b", "c"}, {"d", "", ""}, {"e", "f", ""}}));
+    // Row 0, column 0 and addresses past the table are empty.
+    EXPECT_EQ(t.cell(0, 1), "");
+    EXPECT_EQ(t.cell(1, 0), "");
+    EXPECT_EQ(t.cell(4, 1), "");
+    EXPECT_EQ(t.cell(1, 4), "");
+    EXPECT_EQ(t.cell(-1, -1), "");
+}
+
+TEST(LoadTable, LineEnds) {
+    struct Case {
+        std::string bytes;
+        int32_t columns, rows;
+        Grid grid;
+    };
+    const Case cases[] = {
+        {"", 0, 0, {}},
+        {"\n", 0, 1, {{}}},
+        {"\r\n", 0, 1, {{}}},
+        {"\n\n", 0, 2, {{}, {}}},
+        {"a,b", 2, 1, {{"a", "b"}}},                              // no final line end
+        {"a,b\n", 2, 1, {{"a", "b"}}},                            // a final LF adds no row
+        {"a,b\n\n", 2, 2, {{"a", "b"}, {"", ""}}},                // two LFs make an empty row
+        {"a,b\r\nc\r\n", 2, 2, {{"a", "b"}, {"c", ""}}},          // CR LF as LF
+        {"a,b\nc\n", 2, 2, {{"a", "b"}, {"c", ""}}},
+        {"x\n\ny,z\n", 2, 3, {{"x", ""}, {"", ""}, {"y", "z"}}},  // a blank line is a row
+        {"a\rb,c\r\r\n", 2, 1, {{"a\rb", "c\r"}}},                // only the CR before LF is a line end
+        {"a\r", 1, 1, {{"a\r"}}},                                 // a CR at the very end is data
+        {"\xEF\xBB\xBFid,\xC3\xA9t\xC3\xA9\n", 2, 1, {{"\xEF\xBB\xBFid", "\xC3\xA9t\xC3\xA9"}}},  // bytes kept
+        {std::string("a\0b,c", 5), 2, 1, {{std::string("a\0b", 3), "c"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        TextTable t = load_bytes(c.bytes);
+        EXPECT_EQ(t.columns, c.columns);
+        EXPECT_EQ(t.rows, c.rows);
+        EXPECT_EQ(cells(t), c.grid);
+    }
+}
+
+TEST(LoadTable, QuotedCellsDecodedBesideTheirNeighbours) {
+    // Decoding shortens a quoted cell in place; the cells after it on the
+    // line and on later lines must be untouched.
+    TextTable t = load_bytes("\"x\"\"y\",z,\"p,q\"\n\"\"\"\"\"\",\"\",\"m\"\"\n\"tail");
+    EXPECT_EQ(cells(t), (Grid{{"x\"y", "z", "p,q"}, {"\"\"", "", "m\""}, {"tai", "", ""}}));
+}
+
+TEST(LoadTable, MeasureCountsEveryField) {
+    TableSize size = measure_csv("a,b,c\n\n\"q,r\",s\nt,");
+    EXPECT_EQ(size.columns, 3);
+    EXPECT_EQ(size.rows, 4);
+    EXPECT_EQ(size.fields, 6u);
+}
+
+TEST(LoadTable, LongCells) {
+    std::string big(20'000'000, 'x');
+    big[12'345'678] = 'y';
+    TextTable t = load_bytes("a," + big + ",b\n\"" + big + "\"\"\",c\n");
+    EXPECT_EQ(t.columns, 3);
+    EXPECT_EQ(t.cell(1, 1), "a");
+    EXPECT_EQ(t.cell(2, 1), big);
+    EXPECT_EQ(t.cell(3, 1), "b");
+    EXPECT_EQ(t.cell(1, 2), big + "\"");
+    EXPECT_EQ(t.cell(2, 2), "c");
+}
+
+}  // namespace
+
+namespace {
+
+// The field rules written out plainly, position by position, to check the
+// loader against on many random lines.
+std::vector<std::string> plain_fields(std::string line, int& warnings) {
+    std::vector<std::string> fields;
+    while (!line.empty()) {
+        std::string field;
+        if (line[0] != '"') {
+            size_t comma = line.find(',');
+            field = line.substr(0, comma);
+            line = comma == std::string::npos ? "" : line.substr(comma + 1);
+        } else {
+            size_t n = line.size(), p = 2;  // positions from 1
+            auto at = [&](size_t pos) { return line[pos - 1]; };
+            bool ended = false;
+            while (p < n) {
+                if (at(p) != '"') {
+                    field += at(p);
+                    p += 1;
+                } else if (at(p + 1) == ',') {
+                    line = line.substr(p + 1);
+                    ended = true;
+                    break;
+                } else if (at(p + 1) == '"') {
+                    field += '"';
+                    p += 2;
+                } else {
+                    ++warnings;
+                    field += at(p);
+                    field += at(p + 1);
+                    p += 2;
+                }
+            }
+            if (!ended) line.clear();
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+TEST(LoadTable, RandomLinesFollowTheFieldRules) {
+    std::mt19937 random(2024);
+    const std::string alphabet = "ab,\"\" \r";  // quotes and commas often
+    for (int round = 0; round < 30; ++round) {
+        std::string file;
+        std::vector<std::vector<std::string>> expected;
+        int expected_warnings = 0;
+        const int lines = 1 + static_cast<int>(random() % 40);
+        for (int l = 0; l < lines; ++l) {
+            std::string line;
+            for (int k = static_cast<int>(random() % 30); k > 0; --k) line += alphabet[random() % alphabet.size()];
+            if (!line.empty() && line.back() == '\r') line += 'x';  // keep the CR inside the line
+            expected.push_back(plain_fields(line, expected_warnings));
+            file += line + (random() % 2 ? "\n" : "\r\n");
+        }
+        testing::internal::CaptureStdout();
+        TextTable t = load_bytes(file);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        std::string warnings;
+        for (int w = 0; w < 2 * expected_warnings; ++w) warnings += "Warning: encountered unexpected double quote.\r\n";
+        EXPECT_EQ(printed, warnings);
+        ASSERT_EQ(t.rows, lines);
+        size_t widest = 0;
+        for (const auto& row : expected) widest = std::max(widest, row.size());
+        ASSERT_EQ(t.columns, static_cast<int32_t>(widest));
+        for (int32_t r = 1; r <= t.rows; ++r)
+            for (int32_t c = 1; c <= t.columns + 1; ++c) {
+                const auto& row = expected[static_cast<size_t>(r - 1)];
+                const std::string want = static_cast<size_t>(c) <= row.size() ? row[static_cast<size_t>(c - 1)] : "";
+                EXPECT_EQ(t.cell(c, r), want) << "cell " << c << "," << r << " of " << testing::PrintToString(file);
+            }
+    }
+}
+
+}  // namespace
