@@ -1,0 +1,206 @@
+// sorvsplit: turns a template CSV file into a new output directory holding
+// one series file per data column, a registry and a log.
+//
+// The template: row 1 holds start date, end date, step, first series number
+// and up to three missing-value markers in columns 2 to 8; rows 3 to 7 hold
+// notes (column 1: general ones), rows 8 and 9 two header texts, row 10 the
+// title, and rows 11 on the values, one series per column from column 2 on.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "calendar.h"
+#include "date_time.h"
+#include "formatting.h"
+#include "series_files.h"
+#include "table.h"
+
+namespace {
+
+constexpr int32_t first_value_row = 11;
+
+// Everything one run keeps from reading the header to the last column.
+struct SplitRun {
+    std::string directory;
+    TextTable table;
+    DateTime start, end, step;
+    DateUnit date_unit = DateUnit::none;
+    int32_t series_number = 0;
+    MissingMarkers markers;
+    SplitLog log;
+    bool write_failed = false;  // some series file did not take all its bytes
+};
+
+// Every end of a run comes here: the closing line, one key press, the status
+// (-1 ends the process with status 255).
+[[noreturn]] void finish_run(int status) {
+    print_line("Finished, hit any key to exit");
+    wait_for_key();
+    std::exit(status);
+}
+
+bool has_csv_extension(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string last(name.substr(name.size() - 4));
+    for (char& ch : last) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return last == ".csv";
+}
+
+// The number of the next series. It counts on from the 32-bit maximum to the
+// minimum, so even then every column keeps a file name of its own.
+int32_t next_series_number(int32_t number) {
+    return static_cast<int32_t>(static_cast<uint32_t>(number) + 1u);
+}
+
+// Finds the column's first and last numeric rows, moving the start and end
+// dates one step per row skipped, and writes its series file.
+void split_column(SplitRun& run, int32_t c) {
+    const TextTable& table = run.table;
+    const std::string_view title = table.cell(c, 10);
+    const std::string name = series_file_name(run.series_number, title);
+
+    DateTime first_date;
+    copy_date(run.start, first_date);
+    int64_t f = first_value_row;
+    while (!is_numeric_text(table.cell(c, static_cast<int32_t>(f)))) {
+        const std::string_view cell = table.cell(c, static_cast<int32_t>(f));
+        if (!cell.empty()) log_problem(run.log, non_numeric_message(c, f, cell));
+        ++f;
+        advance_date(first_date, run.step, run.date_unit);
+        if (f > table.rows) {
+            log_info(run.log, "No data found in column " + int_to_text(c) + ", " +
+                                  std::string(title));
+            return;
+        }
+    }
+
+    DateTime last_date;
+    copy_date(run.end, last_date);
+    int64_t l = table.rows;
+    while (!is_numeric_text(table.cell(c, static_cast<int32_t>(l)))) {
+        const std::string_view cell = table.cell(c, static_cast<int32_t>(l));
+        if (!cell.empty()) log_problem(run.log, non_numeric_message(c, l, cell));
+        --l;
+        retreat_date(last_date, run.step, run.date_unit);
+    }
+
+    log_info(run.log, "Writing column " + int_to_text(c) + " to file " + name);
+    run.series_number = next_series_number(run.series_number);
+
+    const std::string path = run.directory + "/" + name;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        log_problem(run.log, "Failed to open file: " + path);
+        return;
+    }
+    bool written = write_series_file(out, table, c, static_cast<int32_t>(f),
+                                     static_cast<int32_t>(l), first_date, last_date, run.step,
+                                     run.markers, run.date_unit, run.log);
+    if (std::fclose(out) != 0) written = false;
+    if (!written) {
+        log_problem(run.log, "Failed to write file: " + path);
+        run.write_failed = true;
+    }
+}
+
+// Reads the header row; on a bad step or date the parser's line is shown on
+// the console only.
+bool read_header(SplitRun& run) {
+    const TextTable& table = run.table;
+    std::string message;
+    if (!parse_step(table.cell(4, 1), run.step, message)) {
+        print_line(message);
+        return false;
+    }
+    set_date_unit(run.step, run.date_unit);
+    if (!parse_date(table.cell(2, 1), run.start, run.date_unit, message) ||
+        !parse_date(table.cell(3, 1), run.end, run.date_unit, message)) {
+        print_line(message);
+        return false;
+    }
+    run.series_number = text_to_int(table.cell(5, 1));
+    auto marker = [&](int32_t c) {
+        return c <= table.columns ? table.cell(c, 1) : std::string_view();
+    };
+    run.markers = {marker(6), marker(7), marker(8)};
+    return true;
+}
+
+int split(int argc, char** argv) {
+    SplitRun run;
+    std::string input_name = argc > 1 ? argv[1] : "";
+    if (!input_name.empty()) {
+        if (has_csv_extension(input_name)) {
+            run.directory = input_name.substr(0, input_name.size() - 4);
+        } else {
+            print_line("File does not have a .csv extension, please define output directory");
+        }
+    }
+
+    FileHandle input;
+    open_or_prompt(input_name, input, OpenMode::read, "Input CSV file: ");
+    FileHandle no_handle;
+    open_or_prompt(run.directory, no_handle, OpenMode::make_directory, "Output Directory: ");
+    run.table = load_table(input);
+    const TextTable& table = run.table;
+
+    const std::string log_path = run.directory + "/sorvsplit.log";
+    run.log.file = std::fopen(log_path.c_str(), "wb");
+    if (run.log.file == nullptr) {
+        print_line("Failed to open file: " + log_path);
+        return 1;
+    }
+    log_info(run.log, "Input file size: " + int_to_text(table.columns) + "x" +
+                          int_to_text(table.rows));
+    if (table.columns < 5) {
+        log_problem(run.log, "Insuffiencent columns in data");
+        return -1;
+    }
+    if (table.rows < 12) {
+        log_problem(run.log, "Insuffiencent rows in data");
+        return -1;
+    }
+    if (!read_header(run)) return -1;
+
+    log_info(run.log, "Start:   " + format_date(run.start, run.date_unit));
+    log_info(run.log, "End:     " + format_date(run.end, run.date_unit));
+    log_info(run.log, "Step:    " + format_step(run.step));
+    log_info(run.log, "Missing: " + std::string(run.markers.m1) + " " +
+                          std::string(run.markers.m2) + " " + std::string(run.markers.m3));
+
+    const std::string registry_path = run.directory + "/sorv.ini";
+    std::FILE* registry = std::fopen(registry_path.c_str(), "wb");
+    if (registry == nullptr) {
+        log_problem(run.log, "Failed to open file: " + registry_path);
+        return 1;
+    }
+    bool written = write_registry(registry, run.start, run.end, run.step, run.date_unit);
+    if (std::fclose(registry) != 0) written = false;
+    if (!written) {
+        log_problem(run.log, "Failed to write file: " + registry_path);
+        return 1;
+    }
+
+    const int32_t last_column = table.columns;
+    for (int64_t c = 2; c <= last_column; ++c) split_column(run, static_cast<int32_t>(c));
+
+    // A file that could not be written in full is not a success.
+    if (std::fclose(run.log.file) != 0) run.log.write_failed = true;
+    run.log.file = nullptr;
+    if (run.log.write_failed) {
+        print_line("Failed to write file: " + log_path);
+        return 1;
+    }
+    return run.write_failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    start_console();
+    finish_run(split(argc, argv));
+}

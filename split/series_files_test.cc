@@ -1,0 +1,186 @@
+#include "series_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "test_files.h"
+
+namespace {
+
+// A log file in memory-backed temporary storage, read back as bytes.
+struct TempLog {
+    SplitLog log;
+    TempLog() { log.file = std::tmpfile(); }
+    ~TempLog() { std::fclose(log.file); }
+    std::string bytes() const { return read_all(log.file); }
+
+    static std::string read_all(std::FILE* file) {
+        std::fflush(file);
+        std::rewind(file);
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+        return text;
+    }
+};
+
+TEST(IsNumericText, DigitsOnePointLeadingMinus) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0", true},     {"007", true},  {"1.5", true},   {"-3", true},   {"3.", true},
+        {".5", true},    {"-", true},    {".", true},     {"-.", true},   {"-0.25", true},
+        {"", false},     {"+1", false},  {"1e3", false},  {" 4", false},  {"4 ", false},
+        {"1,000", false}, {"1.2.3", false}, {"--1", false}, {"1-", false}, {"..", false},
+        {"NA", false},   {"n/a", false}, {"1\r", false},
+    };
+    for (const auto& [text, numeric] : cases) EXPECT_EQ(is_numeric_text(text), numeric) << text;
+}
+
+TEST(ValueLine, MarkersFirstThenNumbersThenAProblem) {
+    TempLog log;
+    const MissingMarkers markers{"NA", "-999", ""};
+    EXPECT_EQ(value_line("NA", markers, 2, 11, log.log), "");
+    EXPECT_EQ(value_line("-999", markers, 2, 12, log.log), "");  // numeric, but a marker
+    EXPECT_EQ(value_line("", markers, 2, 13, log.log), "");      // the empty marker
+    EXPECT_EQ(value_line("007", markers, 2, 14, log.log), "007");
+    EXPECT_EQ(value_line("-", markers, 2, 15, log.log), "-");
+    EXPECT_EQ(value_line("na", markers, 3, 16, log.log), "");
+    EXPECT_EQ(value_line("1e3", markers, 3, 17, log.log), "");
+    EXPECT_EQ(log.bytes(),
+              "*** Non numeric value in column 3, row 16: na\r\n"
+              "*** Non numeric value in column 3, row 17: 1e3\r\n");
+
+    // With three markers that are not empty, an empty cell is a problem too.
+    TempLog log3;
+    const MissingMarkers three{"NA", "-999", "."};
+    EXPECT_EQ(value_line("", three, 4, 20, log3.log), "");
+    EXPECT_EQ(value_line(".", three, 4, 21, log3.log), "");
+    EXPECT_EQ(log3.bytes(), "*** Non numeric value in column 4, row 20: \r\n");
+}
+
+TEST(LogChannels, PrefixesAndLineEnds) {
+    TempLog log;
+    log_info(log.log, "Input file size: 5x12");
+    log_problem(log.log, "Insuffiencent rows in data");
+    log_info(log.log, "");
+    EXPECT_EQ(log.bytes(),
+              "    Input file size: 5x12\r\n*** Insuffiencent rows in data\r\n    \r\n");
+    EXPECT_FALSE(log.log.write_failed);
+}
+
+TEST(SeriesFileName, NumberHyphenShortTitle) {
+    EXPECT_EQ(series_file_name(101, "Gross Domestic Product"), "101-grodom.sorv");
+    EXPECT_EQ(series_file_name(0, "GDP"), "0-gdp.sorv");
+    EXPECT_EQ(series_file_name(3, "1990 = 100"), "3-.sorv");
+    EXPECT_EQ(series_file_name(-2, ""), "-2-.sorv");
+}
+
+TEST(WriteRegistry, TwoLines) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(write_registry(file, DateTime{2010, 3, 0}, DateTime{2012, 12, 0},
+                               DateTime{0, 3, 0}, DateUnit::month));
+    EXPECT_EQ(TempLog::read_all(file), "20100300,20121200,00000300\r\n100\r\n");
+    std::fclose(file);
+
+    file = std::tmpfile();
+    ASSERT_TRUE(write_registry(file, DateTime{2010, 3, 15}, DateTime{2010, 3, 15}, DateTime{},
+                               DateUnit::none));
+    EXPECT_EQ(TempLog::read_all(file), "20100315,20100315,\r\n100\r\n");
+    std::fclose(file);
+}
+
+TEST(WriteSeriesFile, LinesInOrderWithNotesAndValues) {
+    // Column 3 is the series; column 1 holds the general notes.
+    const TextTable table = table_test::load_bytes(
+        "h,20100101,20100106,1,5,NA\n"
+        "\n"
+        "general one,,note c3\n"
+        ",,\n"
+        "general two\n"
+        ",,note c6\n"
+        "\n"
+        ",,\"units, real\"\n"
+        ",,D\n"
+        ",,\"Title, with comma\"\n"
+        ",,x\n"
+        ",,1.5\n"
+        ",,NA\n"
+        ",,\n"
+        ",,bad\n"
+        ",,007\n");
+    TempLog log;
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(write_series_file(file, table, 3, 12, 16, DateTime{2010, 1, 2},
+                                  DateTime{2010, 1, 6}, DateTime{0, 0, 1},
+                                  MissingMarkers{"NA", "", ""}, DateUnit::day, log.log));
+    EXPECT_EQ(TempLog::read_all(file),
+              "Title, with comma,D,units, real\r\n"
+              "general one\r\n"
+              "general two\r\n"
+              "note c3\r\n"
+              "note c6\r\n"
+              "sorv=20100102,20100106,00000001\r\n"
+              "1.5\r\n"
+              "\r\n"
+              "\r\n"
+              "\r\n"
+              "007\r\n");
+    std::fclose(file);
+    EXPECT_EQ(log.bytes(), "*** Non numeric value in column 3, row 15: bad\r\n");
+}
+
+TEST(WriteSeriesFile, LongColumnsAreWrittenWhole) {
+    // More value lines than one write block holds.
+    std::string csv = "h,2000,2000,10000,1\n\n\n\n\n\n\n\n\n,T\n";
+    std::string expected = "T,,\r\nsorv=20000000,20000000,00010000\r\n";
+    for (int i = 0; i < 30000; ++i) {
+        csv.append(",").append(std::to_string(i)).append("\n");
+        expected.append(std::to_string(i)).append("\r\n");
+    }
+    const TextTable table = table_test::load_bytes(csv);
+    TempLog log;
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(write_series_file(file, table, 2, 11, table.rows, DateTime{2000},
+                                  DateTime{2000}, DateTime{1}, MissingMarkers{}, DateUnit::year,
+                                  log.log));
+    EXPECT_EQ(TempLog::read_all(file), expected);
+    std::fclose(file);
+    EXPECT_EQ(log.bytes(), "");
+}
+
+TEST(WriteSeriesFile, CellsLongerThanAWriteBlock) {
+    const std::string long_value(70000, '7');
+    const std::string long_title(70000, 'T');
+    const TextTable table = table_test::load_bytes("h\n\n\n\n\n\n\n\n\n," + long_title + "\n,1\n," +
+                                                   long_value + "\n,2\n");
+    TempLog log;
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(write_series_file(file, table, 2, 11, 13, DateTime{2010, 1, 1},
+                                  DateTime{2010, 1, 3}, DateTime{0, 0, 1}, MissingMarkers{},
+                                  DateUnit::day, log.log));
+    EXPECT_EQ(TempLog::read_all(file),
+              long_title + ",,\r\nsorv=20100101,20100103,00000001\r\n1\r\n" + long_value +
+                  "\r\n2\r\n");
+    std::fclose(file);
+}
+
+TEST(WriteFiles, AFullDeviceIsReported) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+    std::setvbuf(full, nullptr, _IONBF, 0);  // every write reaches the device
+    EXPECT_FALSE(write_registry(full, DateTime{2010, 1, 1}, DateTime{2010, 1, 2},
+                                DateTime{0, 0, 1}, DateUnit::day));
+    const TextTable table = table_test::load_bytes("h\n\n\n\n\n\n\n\n\n,T\n,1\n,2\n");
+    TempLog log;
+    EXPECT_FALSE(write_series_file(full, table, 2, 11, 12, DateTime{2010, 1, 1},
+                                   DateTime{2010, 1, 2}, DateTime{0, 0, 1}, MissingMarkers{},
+                                   DateUnit::day, log.log));
+    SplitLog full_log{full};
+    log_info(full_log, "lost");
+    EXPECT_TRUE(full_log.write_failed);
+    std::fclose(full);
+}
+
+}  // namespace
