@@ -1,0 +1,97 @@
+#include "bartels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+float run(const std::vector<float>& x, float freq) {
+    float prob = -1.0f;
+    bartels(x, 1, static_cast<int32_t>(x.size()), freq, prob);
+    return prob;
+}
+
+// x(i) = sin(2 pi f i): the wave the cycles see from position 0 (where the
+// series reads as 0) on, so every whole cycle has the same harmonic vector.
+std::vector<float> wave(int m, double f) {
+    std::vector<float> x(m);
+    for (int i = 1; i <= m; ++i) x[i - 1] = static_cast<float>(std::sin(kTwoPi * f * i));
+    return x;
+}
+
+TEST(Bartels, FewerThanTwoCyclesGiveZero) {
+    EXPECT_EQ(run(wave(100, 0.0199), 0.0199f), 0.0f);
+    EXPECT_EQ(run(wave(100, 0.0199), -0.5f), 0.0f);
+    EXPECT_EQ(run(wave(1, 0.5), 1.5f), 0.0f);
+}
+
+// c equal cycle vectors give e to the minus c; two cycles (m freq = 2 exactly)
+// already count. Cycles end at the last observation, so an offset in front
+// changes nothing.
+TEST(Bartels, EqualCycleVectorsGiveExpMinusCycles) {
+    struct Case {
+        int m;
+        int offset;
+        float freq;
+        int cycles;
+    };
+    const Case cases[] = {{100, 0, 0.02f, 2}, {200, 0, 0.02f, 4}, {110, 10, 0.02f, 2}, {63, 3, 0.1f, 6}};
+    for (const Case& c : cases) {
+        std::vector<float> x = wave(c.m, c.freq);
+        // Shift the wave so that the whole cycles start at the offset.
+        for (int i = 1; i <= c.m; ++i)
+            x[i - 1] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(c.freq) * (i - c.offset)));
+        const float prob = run(x, c.freq);
+        EXPECT_NEAR(prob, std::exp(-c.cycles), 2e-5 * std::exp(-c.cycles)) << c.m << " " << c.freq;
+    }
+}
+
+// Cycles of opposite sign cancel: probability 1.
+TEST(Bartels, CancellingCycleVectorsGiveOne) {
+    std::vector<float> x = wave(100, 0.02);
+    for (int i = 50; i <= 100; ++i) x[i - 1] = -x[i - 1];
+    EXPECT_NEAR(run(x, 0.02f), 1.0f, 1e-5);
+}
+
+TEST(Bartels, AllZeroSeriesGivesNotANumber) {
+    const std::vector<float> x(40, 0.0f);
+    EXPECT_TRUE(std::isnan(run(x, 0.1f)));
+}
+
+// A non-whole period puts the sampling points between observations and the
+// first one before observation 1. On the ramp x(i) = i, which the 0 before
+// observation 1 continues, the interpolated value at t is t itself, so an
+// independent double-precision computation of the cut applies.
+TEST(Bartels, InterpolatesBetweenObservationsAndBeforeTheFirst) {
+    for (int m : {31, 47, 77}) {
+        std::vector<float> x(m);
+        for (int i = 1; i <= m; ++i) x[i - 1] = static_cast<float>(i);
+        const float freq = 0.13f;
+        const double p = 1.0 / freq, w = freq * kTwoPi;
+        const int k = static_cast<int>(std::ceil(p));
+        const int c = static_cast<int>(std::floor(m / p));
+        const double off = m - c * p;
+        ASSERT_LT(off, 1.0) << m;  // the cut needs the value before observation 1
+        double vx = 0, vy = 0, s2 = 0;
+        for (int j = 0; j < c; ++j) {
+            double a = 0, b = 0;
+            for (int l = 0; l < k; ++l) {
+                const double t = j * p + off + l * p / k;
+                a += std::sin(w * t) * t;
+                b += std::cos(w * t) * t;
+            }
+            const double va = 2 * a / p, vb = 2 * b / p;
+            vx += va;
+            vy += vb;
+            s2 += va * va + vb * vb;
+        }
+        const double expected = std::exp(-(vx * vx + vy * vy) / s2);
+        EXPECT_NEAR(run(x, freq), expected, 1e-4 * expected) << m;
+    }
+}
+
+}  // namespace
