@@ -1,0 +1,182 @@
+#include "nroot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "eigen.h"
+
+namespace {
+
+using Mat = std::vector<double>;  // n x n, row-major, for the reference solver
+
+struct Solved {
+    std::vector<float> roots, vecs;
+};
+
+Solved solve(int m, std::vector<float> a, std::vector<float> b) {
+    Solved s{std::vector<float>(m, -99.0f), std::vector<float>(static_cast<std::size_t>(m) * m, -99.0f)};
+    nroot(m, a.data(), b.data(), s.roots.data(), s.vecs.data());
+    return s;
+}
+
+TEST(Nroot, IdentityRightMatrixGivesTheOrdinaryProblem) {
+    const int m = 3;
+    const std::vector<float> a{4.0f, 1.0f, -2.0f, 1.0f, 3.0f, 0.5f, -2.0f, 0.5f, 1.0f};
+    const std::vector<float> b{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    Solved s = solve(m, a, b);
+
+    std::vector<float> packed{4.0f, 1.0f, 3.0f, -2.0f, 0.5f, 1.0f}, v(9);
+    eigen(packed.data(), v.data(), m, 0);
+    for (int k = 0; k < m; ++k) {
+        EXPECT_EQ(s.roots[k], packed[k * (k + 1) / 2 + k]);
+        for (int i = 0; i < m; ++i) EXPECT_NEAR(s.vecs[k * m + i], v[k * m + i], 1e-6);
+    }
+}
+
+TEST(Nroot, DiagonalRightMatrixIsSortedThrough) {
+    Solved s = solve(2, {1.0f, 0.0f, 0.0f, 1.0f}, {4.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(s.roots, (std::vector<float>{1.0f, 0.25f}));
+    EXPECT_EQ(s.vecs, (std::vector<float>{0.0f, 1.0f, 1.0f, 0.0f}));
+}
+
+TEST(Nroot, OrderOne) {
+    // a / |b|, and the single component of the unit vector.
+    for (float b : {2.0f, -2.0f, 0.3f}) {
+        Solved s = solve(1, {3.0f}, {b});
+        EXPECT_FLOAT_EQ(s.roots[0], 3.0f / std::fabs(b)) << b;
+        EXPECT_FLOAT_EQ(s.vecs[0], 1.0f) << b;
+    }
+}
+
+TEST(Nroot, OrderZeroTouchesNothing) {
+    float sentinel = 5.0f;
+    nroot(0, &sentinel, &sentinel, &sentinel, &sentinel);
+    nroot(-3, &sentinel, &sentinel, &sentinel, &sentinel);
+    EXPECT_EQ(sentinel, 5.0f);
+}
+
+// Reference: the generalised problem a x = lambda b x in double precision via
+// b = L L^T, C = L^-1 a L^-T, cyclic Jacobi on C, x = L^-T y.
+void jacobi(int n, Mat& c, Mat& v) {
+    v.assign(n * n, 0.0);
+    for (int i = 0; i < n; ++i) v[i * n + i] = 1.0;
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        double off = 0.0;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) off += c[i * n + j] * c[i * n + j];
+        if (off < 1e-30) break;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q) {
+                if (c[p * n + q] == 0.0) continue;
+                const double theta = (c[q * n + q] - c[p * n + p]) / (2.0 * c[p * n + q]);
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double cs = 1.0 / std::sqrt(t * t + 1.0), sn = t * cs;
+                for (int k = 0; k < n; ++k) {  // columns p, q
+                    const double ckp = c[k * n + p], ckq = c[k * n + q];
+                    c[k * n + p] = cs * ckp - sn * ckq;
+                    c[k * n + q] = sn * ckp + cs * ckq;
+                }
+                for (int k = 0; k < n; ++k) {  // rows p, q
+                    const double cpk = c[p * n + k], cqk = c[q * n + k];
+                    c[p * n + k] = cs * cpk - sn * cqk;
+                    c[q * n + k] = sn * cpk + cs * cqk;
+                }
+                for (int k = 0; k < n; ++k) {
+                    const double vkp = v[k * n + p], vkq = v[k * n + q];
+                    v[k * n + p] = cs * vkp - sn * vkq;
+                    v[k * n + q] = sn * vkp + cs * vkq;
+                }
+            }
+    }
+}
+
+struct Reference {
+    std::vector<double> roots;
+    std::vector<std::vector<double>> vecs;  // unit length
+};
+
+Reference generalised(int n, const Mat& a, const Mat& b) {
+    Mat l(n * n, 0.0);
+    for (int j = 0; j < n; ++j) {
+        double d = b[j * n + j];
+        for (int k = 0; k < j; ++k) d -= l[j * n + k] * l[j * n + k];
+        l[j * n + j] = std::sqrt(d);
+        for (int i = j + 1; i < n; ++i) {
+            double s = b[i * n + j];
+            for (int k = 0; k < j; ++k) s -= l[i * n + k] * l[j * n + k];
+            l[i * n + j] = s / l[j * n + j];
+        }
+    }
+    Mat li(n * n, 0.0);  // L^-1 by forward substitution, column by column
+    for (int c = 0; c < n; ++c)
+        for (int i = 0; i < n; ++i) {
+            double s = i == c ? 1.0 : 0.0;
+            for (int k = 0; k < i; ++k) s -= l[i * n + k] * li[k * n + c];
+            li[i * n + c] = s / l[i * n + i];
+        }
+    Mat c(n * n, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < n; ++k)
+                for (int m = 0; m < n; ++m) s += li[i * n + k] * a[k * n + m] * li[j * n + m];
+            c[i * n + j] = s;
+        }
+    Mat y;
+    jacobi(n, c, y);
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int x, int z) { return c[x * n + x] > c[z * n + z]; });
+    Reference ref;
+    for (int k : order) {
+        ref.roots.push_back(c[k * n + k]);
+        std::vector<double> x(n, 0.0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) x[i] += li[j * n + i] * y[j * n + k];  // L^-T y
+        double len = 0.0;
+        for (double e : x) len += e * e;
+        for (double& e : x) e /= std::sqrt(len);
+        ref.vecs.push_back(x);
+    }
+    return ref;
+}
+
+TEST(Nroot, AgreesWithDoublePrecisionGeneralisedSolver) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int n : {2, 4, 7, 11}) {
+        Mat a(n * n), g(n * n), b(n * n, 0.0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j) a[i * n + j] = a[j * n + i] = static_cast<float>(u(gen));
+        for (double& e : g) e = u(gen);
+        for (int i = 0; i < n; ++i)  // b = G G^T + I: well conditioned, positive definite
+            for (int j = 0; j < n; ++j) {
+                double s = i == j ? 1.0 : 0.0;
+                for (int k = 0; k < n; ++k) s += g[i * n + k] * g[j * n + k];
+                b[i * n + j] = static_cast<float>(s);
+            }
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < i; ++j) b[i * n + j] = b[j * n + i];
+        std::vector<float> af(a.begin(), a.end()), bf(b.begin(), b.end());
+        Solved s = solve(n, af, bf);
+        Reference ref = generalised(n, a, b);
+        const double scale = std::max(std::fabs(ref.roots.front()), std::fabs(ref.roots.back()));
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(s.roots[k], ref.roots[k], 1e-4 * scale) << "n=" << n << " k=" << k;
+            double dot = 0.0, len = 0.0;
+            for (int i = 0; i < n; ++i) {
+                dot += s.vecs[k * n + i] * ref.vecs[k][i];
+                len += static_cast<double>(s.vecs[k * n + i]) * s.vecs[k * n + i];
+            }
+            EXPECT_NEAR(len, 1.0, 1e-5) << "n=" << n << " k=" << k;
+            EXPECT_NEAR(std::fabs(dot), 1.0, 1e-3) << "n=" << n << " k=" << k;
+        }
+    }
+}
+
+}  // namespace
