@@ -269,6 +269,10 @@ void ensure_setup() {
     struct sigaction old;
     if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler != SIG_IGN) install(SIGINT, on_interrupt);
     install(SIGTERM, on_terminate);
+    // A console that has gone (a closed pipe) makes its writes fail with
+    // EPIPE, which loses console lines silently and ends the run through the
+    // report for a file, instead of killing the run with outputs half made.
+    install(SIGPIPE, SIG_IGN);
     std::atexit(close_every_unit_at_exit);
 }
 
