@@ -46,12 +46,12 @@ for t in "${targets[@]}"; do
   # inputs) are noise: their standard streams are closed. The program targets
   # print only when they find a fault.
   case $t in
-    take_field|load_table|dates|read_list|write) mask=3 ;;
-    *) mask=1 ;;
+    take_field|load_table|dates|read_list|write) mask=3; limit=10 ;;
+    *) mask=1; limit=60 ;;  # a program run is judged a hang by the target after 20 s
   esac
   echo "=== fuzz_$t: $seconds s"
   if (cd "$work" && TMPDIR="$work" "$root/build-fuzz/targets/fuzz_$t" corpus \
-        -max_total_time="$seconds" -timeout=60 -rss_limit_mb=3072 -max_len=4096 \
+        -max_total_time="$seconds" -timeout=$limit -rss_limit_mb=3072 -max_len=4096 \
         -close_fd_mask=$mask -print_final_stats=1 -artifact_prefix="$work/" 2>"$work/log"); then
     grep -E '^stat::number_of_executed_units|^Done' "$work/log" || true
   else
