@@ -1,13 +1,13 @@
 #include "flip.h"
 
-#include "scan.h"
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "scan.h"
 
 namespace {
 
@@ -97,6 +97,7 @@ bool write_flipped(const TextTable& table, int fd) {
     // lines are built side by side, each row visited once for all of them.
     // The first line of a group goes out as it grows; the others wait for
     // it, so their number is kept such that they hold about 16 MB together.
+    // The first line's buffer also gathers finished lines for writing.
     constexpr uint64_t held_bytes = uint64_t{16} << 20;
     constexpr size_t flush_bytes = size_t{1} << 20;
     constexpr int32_t max_group = 8;
@@ -116,27 +117,22 @@ bool write_flipped(const TextTable& table, int fd) {
         const int32_t count = std::min(group, columns - first + 1);
         for (int32_t j = 1; j <= rows; ++j) {
             if (rows - j >= 2 * ahead) {
-                const size_t far = static_cast<size_t>(j + 2 * ahead);
-                const uint64_t row_first = table.row_field[far];
-                if (static_cast<uint64_t>(first) <= table.row_field[far + 1] - row_first)
-                    __builtin_prefetch(&table.field_end[row_first + static_cast<uint64_t>(first) - 1]);
+                const int32_t far = j + 2 * ahead;
+                const uint64_t far_first = table.first_field(far);
+                if (static_cast<uint64_t>(first) <= table.first_field(far + 1) - far_first)
+                    __builtin_prefetch(&table.field_end[far_first + static_cast<uint64_t>(first) - 1]);
             }
             if (rows - j >= ahead) __builtin_prefetch(table.cell(first, j + ahead).data());
 
-            // Cells first .. first + count - 1 of row j, read straight from
-            // the table: each cell's text ends where the next one begins.
-            const uint64_t row_first = table.row_field[static_cast<size_t>(j)];
-            const uint64_t fields = table.row_field[static_cast<size_t>(j) + 1] - row_first;
-            const char* row_text = table.text.get() + table.row_text[static_cast<size_t>(j)];
-            const uint32_t* ends = table.field_end.get() + row_first;  // ends[c - 1] for cell c
+            // Cells first .. first + count - 1 of row j.
+            const uint64_t row_first = table.first_field(j);
+            const uint64_t fields = table.first_field(j + 1) - row_first;
             const char separator = j < rows ? ',' : '\r';
             uint64_t c = static_cast<uint64_t>(first);
-            uint32_t begin = (c > 1 && c - 1 <= fields) ? ends[c - 2] : 0;
             for (int32_t k = 0; k < count; ++k, ++c) {
                 if (c <= fields) {
-                    const uint32_t end = ends[c - 1];
-                    put_cell(lines[k], row_text + begin, end - begin, readable_end, separator);
-                    begin = end;
+                    const std::string_view text = table.field_text(row_first + c - 1);
+                    put_cell(lines[k], text.data(), text.size(), readable_end, separator);
                 } else {
                     *lines[k].room(1) = separator;  // a cell past the row's end is empty
                     ++lines[k].size;
@@ -147,12 +143,32 @@ bool write_flipped(const TextTable& table, int fd) {
                 lines[0].size = 0;
             }
         }
-        for (int32_t k = 0; k < count; ++k) {
+        // The group's lines in order. The first one doubles as the output
+        // buffer: short lines are gathered there, so that a table of few
+        // rows, whose lines are tiny, still goes out in large writes.
+        *lines[0].room(1) = '\n';
+        ++lines[0].size;
+        for (int32_t k = 1; k < count; ++k) {
             *lines[k].room(1) = '\n';
             ++lines[k].size;
-            ok = ok && write_all(fd, lines[k].data.get(), lines[k].size);
+            const bool direct = lines[k].size >= flush_bytes;
+            if (direct || lines[0].capacity - lines[0].size < lines[k].size) {
+                ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
+                lines[0].size = 0;
+            }
+            if (direct) {
+                ok = ok && write_all(fd, lines[k].data.get(), lines[k].size);
+            } else {
+                std::memcpy(lines[0].room(lines[k].size), lines[k].data.get(), lines[k].size);
+                lines[0].size += lines[k].size;
+            }
             lines[k].size = 0;
         }
+        if (lines[0].size >= flush_bytes) {
+            ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
+            lines[0].size = 0;
+        }
     }
+    ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
     return ok;
 }

@@ -105,11 +105,17 @@ std::string random_csv(std::mt19937& random, int rows, int max_fields, int max_c
     return input;
 }
 
-// Large tables: several groups of lines built together, and long lines
-// written out in pieces, against the cell-by-cell definition.
+// Large tables: several groups of lines built together, long lines written
+// out in pieces, tables of a few very long rows (many tiny output lines),
+// against the cell-by-cell definition.
 TEST(WriteFlipped, LargeTablesMatchTheDefinition) {
     std::mt19937 random(7);
-    for (const std::string& input : {random_csv(random, 30000, 20, 12), random_csv(random, 2000000, 1, 12)}) {
+    // Lines of very different lengths in one group: long ones written
+    // directly, short ones gathered.
+    std::string mixed;
+    for (int r = 0; r < 20000; ++r) mixed += std::string(100, 'a' + r % 26) + ",x," + std::string(90, '"') + "\n";
+    for (const std::string& input : {random_csv(random, 30000, 20, 12), random_csv(random, 2000000, 1, 12),
+                                     random_csv(random, 3, 200000, 3), mixed}) {
         TextTable table = table_test::load_bytes(input);
         EXPECT_EQ(flip_bytes(input), flip_reference(table));
     }

@@ -116,6 +116,14 @@ TEST_F(Fatal, ReportBeforeAnyStatement) {
                         "lately writing direct unformatted internal IO\n"));
 }
 
+TEST_F(Fatal, SystemErrorNumbersAreWordedAsStrerror) {
+    const std::string tail = "apparent state: internal I/O\nlately writing direct unformatted internal IO\n";
+    EXPECT_EXIT(io_fatal(ENOSPC, "write"), ::testing::KilledBySignal(SIGABRT),
+                exactly(std::string("write: ") + std::strerror(ENOSPC) + "\n" + tail));
+    EXPECT_EXIT(io_fatal(1234, "list in"), ::testing::KilledBySignal(SIGABRT),
+                exactly(std::string("list in: ") + std::strerror(1234) + "\n" + tail));
+}
+
 TEST_F(Fatal, OpenThatFails) {
     const std::string path = (dir.dir / "missing" / "out.csv").string();
     EXPECT_EXIT(open_unit(12, path), ::testing::KilledBySignal(SIGABRT),

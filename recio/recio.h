@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 enum class ItemKind { Int16, Int32, Real32, Real64, Text };
 
@@ -51,6 +52,9 @@ struct ReadItem {
     ReadItem(std::span<int32_t> s) : kind(ItemKind::Int32), target(s.data()), count(s.size()) {}
     ReadItem(std::span<float> s) : kind(ItemKind::Real32), target(s.data()), count(s.size()) {}
     ReadItem(std::span<double> s) : kind(ItemKind::Real64), target(s.data()), count(s.size()) {}
+    // Spans of a fixed size, e.g. std::span(x) of an array float x[50].
+    template <class T, std::size_t N>
+    ReadItem(std::span<T, N> s) : ReadItem(std::span<T>(s)) {}
 };
 
 // One list-directed read statement, e.g. read_list(11, {&first, &n, &lambda}).
@@ -81,6 +85,8 @@ struct WriteItem {
     WriteItem(std::span<int32_t> s) : WriteItem(std::span<const int32_t>(s)) {}
     WriteItem(std::span<float> s) : WriteItem(std::span<const float>(s)) {}
     WriteItem(std::span<double> s) : WriteItem(std::span<const double>(s)) {}
+    template <class T, std::size_t N>
+    WriteItem(std::span<T, N> s) : WriteItem(std::span<const std::remove_const_t<T>>(s)) {}
 };
 
 // A format text parsed once, e.g. static const Format means = parse_format("(' MEANS'/(8F10.4))").
@@ -133,6 +139,11 @@ public:
     std::size_t size() const { return size_; }
     std::span<T> span() { return {data_, size_}; }
     std::span<const T> span() const { return {data_, size_}; }
+    // A contiguous range, so that std::span(store) names all of it.
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
 
 private:
     T* data_ = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recio.h"
+#include "run_program.h"
 
 namespace {
 
@@ -33,6 +34,34 @@ TEST(Store, LargeAndSmallStoresAreZeroedAndIndependent) {
             for (std::size_t i = 0; i < v.size(); i += 997) ASSERT_EQ(v[i], 7.0);
         }
     }
+}
+
+TEST(Store, ReadAndWrittenAsWholeArrays) {
+    sorv_test::Scratch dir;
+    dir.write("in.csv", "1.5 2.5 3.5\n");
+    Store<double> x(3);
+    Store<float> y(2);
+    open_unit(23, (dir.dir / "in.csv").string());
+    read_list(23, {std::span(x)});
+    close_unit(23);
+    y[0] = 0.5f;
+    y[1] = -1.0f;
+    open_unit(23, (dir.dir / "out.csv").string());
+    write_list(23, {std::span(x), std::span(y)});
+    close_unit(23);
+    EXPECT_EQ(dir.read("out.csv"), "  1.5  2.5  3.5  0.5 -1.\r\n");
+
+    // Fixed arrays too.
+    int32_t counts[2] = {0, 0};
+    dir.write("counts.csv", "4,5\n");
+    open_unit(23, (dir.dir / "counts.csv").string());
+    read_list(23, {std::span(counts)});
+    close_unit(23);
+    const double fixed[2] = {0.25, 8.0};
+    open_unit(23, (dir.dir / "fixed.csv").string());
+    write_list(23, {std::span(counts), std::span(fixed)});
+    close_unit(23);
+    EXPECT_EQ(dir.read("fixed.csv"), " 4 5  0.25  8.\r\n");
 }
 
 TEST(Store, CountsOfZeroOrLessGiveEmptyStores) {

@@ -224,6 +224,17 @@ Unit& unit_for_statement(int32_t number, std::string_view context) {
     return u;
 }
 
+// The wording of a system error number, as strerror gives it in the C locale
+// (these programs never change the locale), from a static table that is safe
+// to read on the fatal and signal paths. Null for an unknown number.
+const char* system_message(int32_t code) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    return strerrordesc_np(code);
+#else
+    return std::strerror(code);
+#endif
+}
+
 const char* fixed_message(int32_t code) {
     switch (code) {
         case 100: return "error in format";
@@ -479,9 +490,14 @@ void io_fatal(int32_t code, std::string_view context) {
         err_put(e, ": end of file");
     } else {
         const char* message = code > 99 ? fixed_message(code) : nullptr;
-        if (!message) message = std::strerror(code);
+        if (!message) message = system_message(code);
         err_put(e, ": ");
-        err_put(e, message, std::strlen(message));
+        if (message) {
+            err_put(e, message, std::strlen(message));
+        } else {
+            err_put(e, "Unknown error ");
+            err_put_int(e, code);
+        }
     }
     err_put(e, "\n");
     if (fatal_in_progress) {

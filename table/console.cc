@@ -112,6 +112,8 @@ void wait_for_key() {
 }
 
 void fail_out_of_memory() {
-    print_line("Not enough memory to continue");
+    // Written without building a string: no memory may be left for one.
+    static const char message[] = "Not enough memory to continue\r\n";
+    write_all(1, message, sizeof message - 1);
     std::_Exit(1);
 }

@@ -60,6 +60,29 @@ inline bool contains_either(const char* p, const char* end, char a, char b) {
     return false;
 }
 
+// Marks exactly the bytes of w equal to the byte b (no false marks).
+inline uint64_t exact_matches(uint64_t w, unsigned char b) {
+    constexpr uint64_t lows = ~highs;
+    const uint64_t x = w ^ (ones * b);
+    // High bit of each byte set unless that byte of x is zero; no carry
+    // crosses a byte.
+    const uint64_t nonzero = ((x & lows) + lows) | x;
+    return ~nonzero & highs;
+}
+
+// How many bytes of [p, end) equal ch.
+inline uint64_t count(const char* p, const char* end, char ch) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    uint64_t n = 0;
+    for (; end - p >= 8; p += 8) {
+        // One bit per matching byte, at the byte's bottom; the multiply sums
+        // the bytes into the top one (the processor may lack a count instruction).
+        n += ((exact_matches(load8(p), b) >> 7) * ones) >> 56;
+    }
+    for (; p < end; ++p) n += *p == ch;
+    return n;
+}
+
 // Moves n bytes from src to dst, which may overlap. Short moves use word
 // copies that read every source byte before writing any.
 inline void move_short(char* dst, const char* src, size_t n) {

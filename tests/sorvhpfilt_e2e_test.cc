@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -299,6 +301,18 @@ TEST(SorvhpfiltEndToEnd, EndsBySignal) {
     const SignalEnd e = end_by_signal(dir, SIGINT, true);
     EXPECT_EQ(e.err, "Killed\n");
     EXPECT_EQ(e.status, 1);
+}
+
+TEST(SorvhpfiltEndToEnd, WriteErrorOfTheSystemEndsWithTheFatalReport) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    Scratch dir;
+    dir.write("sorvextin.csv", "1,3,1600\r\n1\r\n2\r\n3\r\n");
+    ASSERT_EQ(symlink("/dev/full", (dir.dir / "sorvextout.csv").c_str()), 0);
+    const auto r = sorv_test::run_program("sorvhpfilt", {}, dir.dir);
+    EXPECT_EQ(r.signal, SIGABRT);
+    EXPECT_EQ(r.err, std::string("write: ") + std::strerror(ENOSPC) +
+                         "\napparent state: unit 12 named sorvextout.csv\nlast format: list io\n"
+                         "lately writing direct formatted external IO\n");
 }
 
 TEST(SorvhpfiltEndToEnd, StoresTooLargeForMemoryEndWithTheFatalReport) {

@@ -9,8 +9,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$here/sorvextin.csv" "$work/"
 cd "$work"
-"$BIN/sorvhpfilt" </dev/null
-status=$?
+status=0
+"$BIN/sorvhpfilt" </dev/null || status=$?
 echo "exit status: $status"
 echo "--- sorvextin.csv (first lines)"
 head -5 sorvextin.csv
