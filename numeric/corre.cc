@@ -1,7 +1,46 @@
 #include "corre.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+namespace {
+constexpr std::size_t kBlock = 8;  // observations per pass over the packed cross-products
+// Four single-precision lanes, each computing exactly what the scalar code would.
+typedef float float4 __attribute__((vector_size(16)));
+
+// Adds the products of the deviations of b observations (observation l at
+// dev[l*m ...]) to the packed cross-products r, observation after observation
+// for every entry. B = b fixes the block size at compile time (0: b at run time).
+template <std::size_t B>
+void add_products(float* r, const float* dev, std::size_t m, std::size_t b) {
+    if (B != 0) b = B;
+    float* rp = r;
+    for (std::size_t j = 0; j < m; ++j) {
+        float dj[kBlock];
+        for (std::size_t l = 0; l < b; ++l) dj[l] = dev[l * m + j];
+        std::size_t k = 0;
+        for (; k + 4 <= j + 1; k += 4) {
+            float4 acc;
+            std::memcpy(&acc, rp + k, sizeof acc);
+            for (std::size_t l = 0; l < b; ++l) {
+                float4 d;
+                std::memcpy(&d, dev + l * m + k, sizeof d);
+                acc = dj[l] * d + acc;
+            }
+            std::memcpy(rp + k, &acc, sizeof acc);
+        }
+        for (; k <= j; ++k) {
+            float acc = rp[k];
+            for (std::size_t l = 0; l < b; ++l) acc = dj[l] * dev[l * m + k] + acc;
+            rp[k] = acc;
+        }
+        rp += j + 1;
+    }
+}
+
+}  // namespace
 
 void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means, float* stds, float* rx,
            float* r, float* dsum, float* dev, float* tmean) {
@@ -26,18 +65,29 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
         tmean[j] = tmean[j] / fn;
     }
 
-    // Deviations from the working means and their cross-products, packed order.
-    for (std::size_t i = 0; i < nn; ++i) {
+    // Deviations from the working means and their cross-products, packed
+    // order. Observations are taken in blocks whose deviations are parked in
+    // rx (free until its own step below): each packed entry still receives
+    // its products observation after observation, in order, so the result is
+    // that of one observation at a time, with fewer passes over r.
+    const std::size_t block = std::min<std::size_t>(kBlock, mm);
+    for (std::size_t i0 = 0; block > 0 && i0 < nn; i0 += block) {
+        const std::size_t b = std::min(block, nn - i0);
         for (std::size_t j = 0; j < mm; ++j) {
-            dev[j] = x[j * nn + i] - tmean[j];
-            dsum[j] = dsum[j] + dev[j];
+            const float* xj = x + j * nn + i0;
+            for (std::size_t l = 0; l < b; ++l) {
+                const float d = xj[l] - tmean[j];
+                rx[l * mm + j] = d;
+            }
         }
-        float* rp = r;
-        for (std::size_t j = 0; j < mm; ++j) {
-            const float dj = dev[j];
-            for (std::size_t k = 0; k <= j; ++k) rp[k] = dj * dev[k] + rp[k];
-            rp += j + 1;
-        }
+        for (std::size_t l = 0; l < b; ++l)
+            for (std::size_t j = 0; j < mm; ++j) dsum[j] = dsum[j] + rx[l * mm + j];
+        if (b == kBlock)
+            add_products<kBlock>(r, rx, mm, b);
+        else
+            add_products<0>(r, rx, mm, b);
+        if (i0 + b == nn)  // the work vector ends holding the last observation's deviations
+            for (std::size_t j = 0; j < mm; ++j) dev[j] = rx[(b - 1) * mm + j];
     }
 
     // Means, and the correction by the (nearly zero) sums of deviations.

@@ -132,47 +132,53 @@ TEST(Corre, AgreesWithDoublePrecision) {
 }
 
 // The order of every single-precision operation is part of the result: a
-// literal transcription with two-dimensional indexing must agree to the bit.
+// literal transcription with two-dimensional indexing, one observation at a
+// time, must agree to the bit (sizes below, at and above the blocks of
+// observations corre works in, and with ragged ends).
 TEST(Corre, BitForBitWithLiteralTranscription) {
-    const int n = 37, m = 4;
-    std::mt19937 gen(5);
-    std::uniform_real_distribution<float> u(-3.0f, 50.0f);
-    std::vector<std::vector<float>> vars(m, std::vector<float>(n));
-    for (auto& v : vars)
-        for (float& e : v) e = u(gen);
-    Moments mo = run(vars);
+    for (const auto& [n, m] : {std::pair{37, 4}, std::pair{50, 13}, std::pair{3, 9}, std::pair{16, 8}}) {
+        SCOPED_TRACE(testing::Message() << "n=" << n << " m=" << m);
+        std::mt19937 gen(5 + n);
+        std::uniform_real_distribution<float> u(-3.0f, 50.0f);
+        std::vector<std::vector<float>> vars(m, std::vector<float>(n));
+        for (auto& v : vars)
+            for (float& e : v) e = u(gen);
+        Moments mo = run(vars);
 
-    float fn = static_cast<float>(n);
-    float tmean[m] = {}, means[m], dsum[m] = {}, dev[m], rr[m][m] = {}, sd[m];
-    for (int j = 0; j < m; ++j) {
-        for (int i = 0; i < n; ++i) tmean[j] = tmean[j] + vars[j][i];
-        means[j] = tmean[j];
-        tmean[j] = tmean[j] / fn;
-    }
-    for (int i = 0; i < n; ++i) {
+        const float fn = static_cast<float>(n);
+        std::vector<float> tmean(m, 0.0f), means(m), dsum(m, 0.0f), dev(m), sd(m);
+        std::vector<std::vector<float>> rr(m, std::vector<float>(m, 0.0f));
         for (int j = 0; j < m; ++j) {
-            dev[j] = vars[j][i] - tmean[j];
-            dsum[j] = dsum[j] + dev[j];
+            for (int i = 0; i < n; ++i) tmean[j] = tmean[j] + vars[j][i];
+            means[j] = tmean[j];
+            tmean[j] = tmean[j] / fn;
         }
-        for (int j = 0; j < m; ++j)
-            for (int k = 0; k <= j; ++k) rr[k][j] = dev[j] * dev[k] + rr[k][j];
-    }
-    for (int j = 0; j < m; ++j) {
-        means[j] = means[j] / fn;
-        for (int k = 0; k <= j; ++k) {
-            const float prod = dsum[j] * dsum[k];
-            rr[k][j] = rr[k][j] - prod / fn;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < m; ++j) {
+                dev[j] = vars[j][i] - tmean[j];
+                dsum[j] = dsum[j] + dev[j];
+            }
+            for (int j = 0; j < m; ++j)
+                for (int k = 0; k <= j; ++k) rr[k][j] = dev[j] * dev[k] + rr[k][j];
         }
-    }
-    for (int j = 0; j < m; ++j) sd[j] = static_cast<float>(std::sqrt(static_cast<double>(std::fabs(rr[j][j]))));
-    const float root = static_cast<float>(std::sqrt(static_cast<double>(fn - 1.0f)));
-    for (int j = 0; j < m; ++j) {
-        EXPECT_EQ(mo.means[j], means[j]);
-        EXPECT_EQ(mo.stds[j], sd[j] / root);
-        for (int k = j; k < m; ++k) {
-            EXPECT_EQ(mo.rx[j * m + k], rr[j][k]);
-            const float d = sd[j] * sd[k];
-            EXPECT_EQ(corr(mo, j, k), rr[j][k] / d);
+        for (int j = 0; j < m; ++j) {
+            means[j] = means[j] / fn;
+            for (int k = 0; k <= j; ++k) {
+                const float prod = dsum[j] * dsum[k];
+                rr[k][j] = rr[k][j] - prod / fn;
+            }
+        }
+        for (int j = 0; j < m; ++j) sd[j] = static_cast<float>(std::sqrt(static_cast<double>(std::fabs(rr[j][j]))));
+        const float root = static_cast<float>(std::sqrt(static_cast<double>(fn - 1.0f)));
+        for (int j = 0; j < m; ++j) {
+            EXPECT_EQ(mo.means[j], means[j]);
+            EXPECT_EQ(mo.stds[j], sd[j] / root);
+            EXPECT_EQ(mo.dev[j], dev[j]);  // the work vector ends with the last observation's deviations
+            for (int k = j; k < m; ++k) {
+                EXPECT_EQ(mo.rx[j * m + k], rr[j][k]);
+                const float d = sd[j] * sd[k];
+                EXPECT_EQ(corr(mo, j, k), rr[j][k] / d);
+            }
         }
     }
 }
