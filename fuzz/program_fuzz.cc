@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!ends_with_fatal_report(err)) fault("abort without the fatal report", err);
     } else {
         const int code = WEXITSTATUS(status);
-        if (code == 120 || code == 121) std::abort();  // could not run at all
+        if (code == 120 || code == 121) fault("the program could not be started: " + exe, err);
         bool allowed = false;
         for (int s : p.statuses) allowed = allowed || s == code;
         if (!allowed) fault("exit status " + std::to_string(code), err);

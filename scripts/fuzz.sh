@@ -13,6 +13,8 @@ seconds=${1:-20}
 shift || true
 
 command -v clang++ >/dev/null || (apt-get update && apt-get install -y clang libclang-rt-14-dev)
+ls "$(clang++ -print-resource-dir)"/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1 ||
+  (apt-get update && apt-get install -y libclang-rt-14-dev)
 
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
