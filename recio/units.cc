@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "unit_table.h"
 
@@ -92,11 +93,36 @@ void err_put_int(ErrText& e, int64_t v) {
     std::abort();
 }
 
+// --- Signals held back -------------------------------------------------------
+
+// Blocks the interrupt and termination signals for its lifetime.
+struct HoldSignals {
+    sigset_t saved;
+    HoldSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, &saved);
+    }
+    ~HoldSignals() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+    HoldSignals(const HoldSignals&) = delete;
+    HoldSignals& operator=(const HoldSignals&) = delete;
+};
+
 // --- Buffered output ---------------------------------------------------------
 
 // Writes the unit's gathered lines. A console that cannot be written (closed,
 // or gone) loses them silently; a file that cannot be written ends the run.
+//
+// For a file the interrupt and termination signals wait meanwhile: their
+// handlers write and cut every unit, and must not find a buffer already
+// counted as written but not yet handed to the system (those lines would be
+// lost). A console is not held: a write to it may block, and must stay
+// interruptible.
 void flush_unit(Unit& u) {
+    std::optional<HoldSignals> hold;
+    if (u.seekable) hold.emplace();
     const char* p = u.out_buf;
     std::size_t n = u.out_len;
     u.out_len = 0;
@@ -149,7 +175,16 @@ void close_unit_now(int32_t number) {
 char* name_store[kUnitCount];
 std::size_t name_store_cap[kUnitCount];
 
+// The interrupt and termination signals wait while the units are closed: a
+// handler arriving halfway would find them marked closed and end the run with
+// the remaining files neither written out nor cut. Console lines go out first,
+// with the signals free, since a console write may block.
 void close_every_unit() {
+    if (units_closed) return;
+    for (Unit& u : unit_table) {
+        if (u.connected && u.name == nullptr && u.out_len > 0) flush_unit(u);
+    }
+    const HoldSignals hold;
     if (units_closed) return;
     units_closed = true;
     for (int32_t i = 0; i < kUnitCount; ++i) close_unit_now(i);
@@ -280,6 +315,10 @@ void ensure_setup() {
     struct sigaction old;
     if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler != SIG_IGN) install(SIGINT, on_interrupt);
     install(SIGTERM, on_terminate);
+    // A console that has gone (a closed pipe) makes its writes fail with
+    // EPIPE, which loses console lines silently and ends the run through the
+    // report for a file, instead of killing the run with outputs half made.
+    install(SIGPIPE, SIG_IGN);
     std::atexit(close_every_unit_at_exit);
 }
 
