@@ -96,11 +96,11 @@ bool write_flipped(const TextTable& table, int fd) {
     // Neighbouring cells of a row lie together in memory, so a few output
     // lines are built side by side, each row visited once for all of them.
     // The first line of a group goes out as it grows; the others wait for
-    // it, so their number is kept such that they hold about 16 MB together.
+    // it, so their number is kept such that they hold about 24 MB together.
     // The first line's buffer also gathers finished lines for writing.
-    constexpr uint64_t held_bytes = uint64_t{16} << 20;
+    constexpr uint64_t held_bytes = uint64_t{24} << 20;
     constexpr size_t flush_bytes = size_t{1} << 20;
-    constexpr int32_t max_group = 8;
+    constexpr int32_t max_group = 16;
     const uint64_t line_estimate = columns > 0 ? table.text_size / static_cast<uint64_t>(columns) + 1 : 1;
     const int32_t group = static_cast<int32_t>(std::clamp<uint64_t>(held_bytes / line_estimate + 1, 1, max_group));
     Line lines[max_group];

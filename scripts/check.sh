@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every test twice: in a plain optimised build
-# (build/) and under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# (build/) and under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
+# then runs every fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
