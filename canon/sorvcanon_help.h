@@ -1,7 +1,7 @@
-// What sorvcanon answers to --help (see ../usage/usage.h).
+// What sorvcanon answers to --help (see usage.h).
 #pragma once
 
-#include "../usage/usage.h"
+#include "usage.h"
 
 inline constexpr char sorvcanon_help[] =
     "Usage: sorvcanon [--help | --version]\n"

@@ -1,7 +1,7 @@
-// What sorvfactor answers to --help (see ../usage/usage.h).
+// What sorvfactor answers to --help (see usage.h).
 #pragma once
 
-#include "../usage/usage.h"
+#include "usage.h"
 
 inline constexpr char sorvfactor_help[] =
     "Usage: sorvfactor [--help | --version]\n"

@@ -1,13 +1,12 @@
 #include "flip.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "scan.h"
+#include "text.h"
+#include "write_all.h"
 
 namespace {
 
@@ -62,28 +61,13 @@ void put_cell(Line& out, const char* text, size_t n, const char* readable_end, c
     out.size += static_cast<size_t>(q - d);
 }
 
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t k = write(fd, p, n);
-        if (k < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += k;
-        n -= static_cast<size_t>(k);
-    }
-    return true;
-}
+bool write_all(int fd, const char* p, size_t n) { return sys::write_all(fd, p, n) == 0; }
 
 }  // namespace
 
 std::string flipped_name(std::string_view input_name) {
-    if (input_name.size() < 4) return {};
+    if (!sys::has_csv_ending(input_name)) return {};
     std::string_view extension = input_name.substr(input_name.size() - 4);
-    std::string lower(extension);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    if (lower != ".csv") return {};
     std::string name(input_name.substr(0, input_name.size() - 4));
     name += "-flipped";
     name += extension;

@@ -1,7 +1,7 @@
-// What sorvflip answers to --help (see ../usage/usage.h).
+// What sorvflip answers to --help (see usage.h).
 #pragma once
 
-#include "../usage/usage.h"
+#include "usage.h"
 
 inline constexpr char sorvflip_help[] =
     "Usage: sorvflip [input-file]\n"

@@ -1,7 +1,7 @@
-// What sorvhpfilt answers to --help (see ../usage/usage.h).
+// What sorvhpfilt answers to --help (see usage.h).
 #pragma once
 
-#include "../usage/usage.h"
+#include "usage.h"
 
 inline constexpr char sorvhpfilt_help[] =
     "Usage: sorvhpfilt [--help | --version]\n"

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <optional>
 
+#include "std_streams.h"
 #include "unit_table.h"
+#include "write_all.h"
 
 namespace recio {
 
@@ -35,17 +37,8 @@ struct ErrText {
     std::size_t len;
 };
 
-void raw_write(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;  // nowhere left to report to
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
+// Nowhere is left to report a failure of these writes to.
+void raw_write(int fd, const char* p, std::size_t n) { sys::write_all(fd, p, n); }
 
 void err_flush(ErrText& e) {
     raw_write(2, e.buf, e.len);
@@ -123,19 +116,10 @@ struct HoldSignals {
 void flush_unit(Unit& u) {
     std::optional<HoldSignals> hold;
     if (u.seekable) hold.emplace();
-    const char* p = u.out_buf;
-    std::size_t n = u.out_len;
+    const std::size_t n = u.out_len;
     u.out_len = 0;
-    while (n > 0) {
-        const ssize_t w = ::write(u.fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            if (u.name == nullptr) return;
-            io_fatal(errno, "write");
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    const int err = sys::write_all(u.fd, u.out_buf, n);
+    if (err != 0 && u.name != nullptr) io_fatal(err, "write");
 }
 
 // Puts the file position back to the first byte not yet consumed by the
@@ -297,16 +281,11 @@ void ensure_setup() {
     statement_state.external = false;    // "internal"
     for (Unit& u : unit_table) u.fd = -1;
     // A standard stream closed at the start would otherwise be taken by the
-    // first file opened, and console output would go into that file.
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            const int nul = ::open("/dev/null", O_RDWR);
-            if (nul >= 0 && nul != fd) {
-                ::dup2(nul, fd);
-                ::close(nul);
-            }
-        }
-    }
+    // first file opened, and console output would go into that file. A
+    // console that has gone (a closed pipe) makes its writes fail with EPIPE,
+    // which loses console lines silently and ends the run through the report
+    // for a file, instead of killing the run with outputs half made.
+    sys::guard_standard_streams();
     connect_standard(0, 2, false, true);
     connect_standard(5, 0, true, false);
     connect_standard(6, 1, false, true);
@@ -315,10 +294,6 @@ void ensure_setup() {
     struct sigaction old;
     if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler != SIG_IGN) install(SIGINT, on_interrupt);
     install(SIGTERM, on_terminate);
-    // A console that has gone (a closed pipe) makes its writes fail with
-    // EPIPE, which loses console lines silently and ends the run through the
-    // report for a file, instead of killing the run with outputs half made.
-    install(SIGPIPE, SIG_IGN);
     std::atexit(close_every_unit_at_exit);
 }
 

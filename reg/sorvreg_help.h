@@ -1,7 +1,7 @@
-// What sorvreg answers to --help (see ../usage/usage.h).
+// What sorvreg answers to --help (see usage.h).
 #pragma once
 
-#include "../usage/usage.h"
+#include "usage.h"
 
 inline constexpr char sorvreg_help[] =
     "Usage: sorvreg [--help | --version]\n"

@@ -20,23 +20,15 @@ gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 jobs=2
 
-# The programs, as the whole-program targets run them: the main project built
-# by clang with the sanitizers.
-cmake -S . -B build-fuzz/programs "${gen[@]}" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORV_SANITIZE=ON -DSORV_BENCH=OFF >/dev/null
-programs=()
-for p in sorvhpfilt sorvreg sorvfactor sorvspec sorvcanon sorvsplit sorvflip; do
-  if cmake --build build-fuzz/programs --target help | grep "^$p:" >/dev/null; then programs+=("$p"); fi
-done
-cmake --build build-fuzz/programs -j "$jobs" --target "${programs[@]}"
+# One clang build with the sanitizers and coverage instrumentation: the
+# fuzz targets (build-fuzz/fuzz-bin) and the programs that the whole-program
+# targets run (build-fuzz/bin).
+cmake -S . -B build-fuzz "${gen[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSORV_FUZZ=ON -DBUILD_TESTING=OFF -DSORV_BENCH=OFF >/dev/null
 
-cmake -S fuzz -B build-fuzz/targets "${gen[@]}" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORV_PROGRAM_DIR="$root/build-fuzz/programs/bin" >/dev/null
-
-targets=(take_field load_table dates read_list write)
-for p in "${programs[@]}"; do targets+=("$p"); done
+targets=(take_field load_table dates read_list write sorvhpfilt sorvreg sorvfactor sorvspec sorvcanon sorvsplit sorvflip)
 [ $# -gt 0 ] && targets=("$@")
-cmake --build build-fuzz/targets -j "$jobs" --target "${targets[@]/#/fuzz_}"
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/artifacts
 failed=()
@@ -52,7 +44,7 @@ for t in "${targets[@]}"; do
     *) mask=1; limit=60 ;;  # a program run is judged a hang by the target after 20 s
   esac
   echo "=== fuzz_$t: $seconds s"
-  if (cd "$work" && TMPDIR="$work" "$root/build-fuzz/targets/fuzz_$t" corpus \
+  if (cd "$work" && TMPDIR="$work" "$root/build-fuzz/fuzz-bin/fuzz_$t" corpus \
         -max_total_time="$seconds" -timeout=$limit -rss_limit_mb=3072 -max_len=4096 \
         -close_fd_mask=$mask -print_final_stats=1 -artifact_prefix="$work/" 2>"$work/log"); then
     grep -E '^stat::number_of_executed_units|^Done' "$work/log" || true

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "text.h"
+
 namespace {
 
 // The last `count` characters of `text` (all of it when shorter).
@@ -82,9 +84,7 @@ std::string abbreviate_title(std::string_view title) {
         }
     }
     while (!words.empty() && words.back() == ' ') words.pop_back();
-    for (char& ch : words) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
+    for (char& ch : words) ch = sys::ascii_lower(ch);
 
     std::string result;
     std::string_view rest = words;

@@ -17,6 +17,7 @@
 #include "series_files.h"
 #include "sorvsplit_help.h"
 #include "table.h"
+#include "text.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ struct SplitRun {
     print_line("Finished, hit any key to exit");
     wait_for_key();
     std::exit(status);
-}
-
-bool has_csv_extension(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string last(name.substr(name.size() - 4));
-    for (char& ch : last) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    return last == ".csv";
 }
 
 // The number of the next series. It counts on from the 32-bit maximum to the
@@ -135,7 +127,7 @@ int split(int argc, char** argv) {
     SplitRun run;
     std::string input_name = argc > 1 ? argv[1] : "";
     if (!input_name.empty()) {
-        if (has_csv_extension(input_name)) {
+        if (sys::has_csv_ending(input_name)) {
             run.directory = input_name.substr(0, input_name.size() - 4);
         } else {
             print_line("File does not have a .csv extension, please define output directory");

@@ -1,7 +1,7 @@
-// What sorvsplit answers to --help (see ../usage/usage.h).
+// What sorvsplit answers to --help (see usage.h).
 #pragma once
 
-#include "../usage/usage.h"
+#include "usage.h"
 
 inline constexpr char sorvsplit_help[] =
     "Usage: sorvsplit [input-file]\n"

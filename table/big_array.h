@@ -1,28 +1,20 @@
-// Large arrays for the table: allocated uninitialised and, where the system
-// allows, backed by huge pages, so that filling them costs few page faults.
+// Large arrays for the table (see memory.h): zeroed, backed by huge pages
+// where the system allows, so that filling them costs few page faults.
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
 
-struct FreeBytes {
-    void operator()(void* p) const { std::free(p); }
-};
+#include "console.h"
+#include "memory.h"
 
 template <class T>
-using BigArray = std::unique_ptr<T[], FreeBytes>;
+using BigArray = sys::BigArray<T>;
 
-// Storage for count elements (at least one byte); ends the program with the
-// out-of-memory console line when it cannot be had.
-void* allocate_big(size_t bytes);
-
+// Storage for count elements; ends the program with the out-of-memory
+// console line when it cannot be had.
 template <class T>
 BigArray<T> big_array(size_t count) {
-    if (count > SIZE_MAX / sizeof(T)) allocate_big(SIZE_MAX);  // cannot succeed: reports exhaustion
-    return BigArray<T>(static_cast<T*>(allocate_big(count * sizeof(T))));
+    BigArray<T> a = sys::big_array<T>(count);
+    if (!a) fail_out_of_memory();
+    return a;
 }
-
-// Hands the whole memory pages within [begin, end) back to the system; their
-// bytes read as zero afterwards.
-void release_pages(char* begin, char* end);

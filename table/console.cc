@@ -1,6 +1,5 @@
 #include "console.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,19 +9,13 @@
 #include <iterator>
 #include <new>
 
+#include "std_streams.h"
+#include "write_all.h"
+
 namespace {
 
-void write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t k = write(fd, p, n);
-        if (k < 0) {
-            if (errno == EINTR) continue;
-            return;  // a console that cannot be written to is not a reason to stop
-        }
-        p += k;
-        n -= static_cast<size_t>(k);
-    }
-}
+// A console that cannot be written to is not a reason to stop: its lines are lost.
+void write_all(int fd, const char* p, size_t n) { sys::write_all(fd, p, n); }
 
 // Reads one byte of console input; false at end of input or on an error.
 bool read_byte(char& ch) {
@@ -50,16 +43,7 @@ void restore_terminal_and_die(int sig) {
 }  // namespace
 
 void start_console() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-            if (null_fd >= 0 && null_fd != fd) {
-                dup2(null_fd, fd);
-                close(null_fd);
-            }
-        }
-    }
-    signal(SIGPIPE, SIG_IGN);
+    sys::guard_standard_streams();
     std::set_new_handler(out_of_memory_handler);
 }
 

@@ -212,7 +212,7 @@ void fill_table(TextTable& table, const TableSize& size) {
     for (; r <= size.rows; ++r) set_first_field(table, static_cast<size_t>(r) + 1, sink.k);  // rows not in the text stay empty
     // The texts take less room than the file did (separators and quotes are
     // gone): the pages after them go back to the system.
-    release_pages(sink.out, text_end);
+    sys::release_pages(sink.out, text_end);
     table.text_size = static_cast<size_t>(sink.out - base);
 }
 

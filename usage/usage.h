@@ -8,10 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#ifndef SORV_VERSION
-#define SORV_VERSION "unknown"
-#endif
-
 namespace usage_detail {
 
 // Plain stdio: the answer is written and flushed before the program returns,

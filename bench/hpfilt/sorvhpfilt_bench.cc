@@ -53,8 +53,8 @@ void BM_SorvhpfiltMillionEndToEnd(benchmark::State& state) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, dir);
-        char* argv[] = {const_cast<char*>(SORVHPFILT_EXE), nullptr};
-        if (posix_spawn(&pid, SORVHPFILT_EXE, &actions, nullptr, argv, environ) != 0) {
+        char* argv[] = {const_cast<char*>(SORV_BIN_DIR "/sorvhpfilt"), nullptr};
+        if (posix_spawn(&pid, SORV_BIN_DIR "/sorvhpfilt", &actions, nullptr, argv, environ) != 0) {
             state.SkipWithError("cannot start sorvhpfilt");
             break;
         }

@@ -56,7 +56,7 @@ void BM_CoarseScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CoarseScan)->Unit(benchmark::kMillisecond);
 
-#ifdef SORVSPEC_PATH
+#ifdef SORV_BIN_DIR
 double children_cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_CHILDREN, &u);
@@ -79,7 +79,7 @@ void BM_SorvspecEndToEnd(benchmark::State& state) {
             in << buf;
         }
     }
-    const std::string prog = SORVSPEC_PATH;
+    const std::string prog = SORV_BIN_DIR "/sorvspec";
     const double cpu_before = children_cpu_seconds();
     for (auto _ : state) {
         posix_spawn_file_actions_t actions;

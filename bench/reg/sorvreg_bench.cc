@@ -92,7 +92,7 @@ void BM_SorvregWholeProgram(benchmark::State& state) {
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
-            execl(SORVREG_EXE, SORVREG_EXE, static_cast<char*>(nullptr));
+            execl(SORV_BIN_DIR "/sorvreg", SORV_BIN_DIR "/sorvreg", static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;

@@ -1,7 +1,7 @@
-// What sorvspec answers to --help (see ../usage/usage.h).
+// What sorvspec answers to --help (see usage.h).
 #pragma once
 
-#include "../usage/usage.h"
+#include "usage.h"
 
 inline constexpr char sorvspec_help[] =
     "Usage: sorvspec [--help | --version]\n"

@@ -99,7 +99,7 @@ RunFigures run_once(const std::filesystem::path& dir) {
         const int null_out = open("/dev/null", O_WRONLY);
         dup2(null_in, 0);
         dup2(null_out, 1);
-        execl(SORVSPLIT_PATH, "sorvsplit", "template.csv", static_cast<char*>(nullptr));
+        execl(SORV_BIN_DIR "/sorvsplit", "sorvsplit", "template.csv", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
