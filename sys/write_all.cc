@@ -1,5 +1,7 @@
 #include "write_all.h"
 
+#include "io.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +10,7 @@ namespace sys {
 
 int write_all(int fd, const char* p, std::size_t n) {
     while (n > 0) {
-        const ssize_t k = ::write(fd, p, n);
+        const ssize_t k = write_file(fd, p, n);
         if (k < 0) {
             if (errno == EINTR) continue;
             return errno;

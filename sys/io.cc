@@ -1,0 +1,66 @@
+#include "io.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace sys {
+
+// The programs' own builds make every call; the test builds link a strong
+// definition that may fail one (fault_injection.cc).
+__attribute__((weak)) int injected_fault(Call) { return 0; }
+
+namespace {
+
+// True (errno set) when the call is to fail.
+bool fails(Call call) {
+    const int err = injected_fault(call);
+    if (err == 0) return false;
+    errno = err;
+    return true;
+}
+
+}  // namespace
+
+int open_file(const char* path, int flags, mode_t mode) {
+    if (fails(Call::open)) return -1;
+    return ::open(path, flags, mode);
+}
+
+ssize_t read_file(int fd, void* buffer, std::size_t n) {
+    if (fails(Call::read)) return -1;
+    return ::read(fd, buffer, n);
+}
+
+ssize_t write_file(int fd, const void* buffer, std::size_t n) {
+    if (fails(Call::write)) return -1;
+    return ::write(fd, buffer, n);
+}
+
+int truncate_file(int fd, off_t length) {
+    if (fails(Call::truncate)) return -1;
+    return ::ftruncate(fd, length);
+}
+
+int close_file(int fd) {
+    if (fails(Call::close)) {
+        ::close(fd);  // the descriptor is gone either way, as after a failed close
+        return -1;
+    }
+    return ::close(fd);
+}
+
+int rename_file(const char* from, const char* to) {
+    if (fails(Call::rename)) return -1;
+    return ::rename(from, to);
+}
+
+int make_dir(const char* path, mode_t mode) {
+    if (fails(Call::mkdir)) return -1;
+    return ::mkdir(path, mode);
+}
+
+}  // namespace sys

@@ -1,0 +1,33 @@
+// The system calls through which the programs touch their files, in one
+// place, so that tests can make any one of them fail.
+//
+// Each wrapper behaves exactly as the system call it names. In the test
+// builds of the programs (build/fault-bin, linked with fault_injection.cc) the
+// environment variable SORV_FAULT can make one call fail instead: "write:3:ENOSPC"
+// fails the third write of the process with ENOSPC, without calling the
+// system. The kinds are the names below without "_file"/"_dir" (open, read,
+// write, truncate, close, rename, mkdir); the error is a name such as ENOSPC,
+// EIO or EACCES. The programs in build/bin have no such seam.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace sys {
+
+enum class Call { open, read, write, truncate, close, rename, mkdir };
+
+// The error number to fail this call with, or 0 to make it. Always 0 outside
+// the test builds. Safe in a signal handler.
+int injected_fault(Call call);
+
+int open_file(const char* path, int flags, mode_t mode = 0);
+ssize_t read_file(int fd, void* buffer, std::size_t n);
+ssize_t write_file(int fd, const void* buffer, std::size_t n);
+int truncate_file(int fd, off_t length);
+int close_file(int fd);
+int rename_file(const char* from, const char* to);
+int make_dir(const char* path, mode_t mode);
+
+}  // namespace sys
