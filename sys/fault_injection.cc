@@ -1,6 +1,11 @@
 // The test builds' fault seam (see io.h): SORV_FAULT="kind:N:ERROR" fails the
-// Nth call of that kind with that error. Linked only into the programs of
-// build/fault-bin.
+// Nth call of that kind with that error. "kind:N:ERROR:FILE" also creates
+// FILE at the moment the fault fires, so a test can tell a run that met its
+// fault from one that made fewer calls than N. Linked only into the programs
+// of build/fault-bin.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +21,7 @@ struct Fault {
     Call call = Call::open;
     long nth = 0;
     int error = 0;
+    const char* mark = nullptr;  // the file to create when the fault fires
 };
 
 // Read once, before main: the handlers of signals may reach the seam too.
@@ -46,8 +52,12 @@ Fault parse(const char* text) {
     char* end = nullptr;
     f.nth = std::strtol(colon + 1, &end, 10);
     if (!known || f.nth < 1 || *end != ':') return f;
+    const char* name = end + 1;
+    const char* name_end = std::strchr(name, ':');
+    const std::size_t length = name_end ? static_cast<std::size_t>(name_end - name) : std::strlen(name);
     for (const auto& e : errors)
-        if (std::strcmp(end + 1, e.name) == 0) f.error = e.error;
+        if (std::strlen(e.name) == length && std::strncmp(name, e.name, length) == 0) f.error = e.error;
+    if (name_end && name_end[1] != '\0') f.mark = name_end + 1;
     f.armed = f.error != 0;
     return f;
 }
@@ -59,7 +69,12 @@ long calls[7];  // per kind, counted from the start of the process
 
 int injected_fault(Call call) {
     const long n = ++calls[static_cast<int>(call)];
-    return fault.armed && call == fault.call && n == fault.nth ? fault.error : 0;
+    if (!(fault.armed && call == fault.call && n == fault.nth)) return 0;
+    if (fault.mark) {
+        const int fd = ::open(fault.mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
+    return fault.error;
 }
 
 }  // namespace sys

@@ -1,5 +1,5 @@
 // The fault seam of the test builds, armed by the test's environment with
-// SORV_FAULT=write:2:ENOSPC: exactly the second write fails, with that error,
+// SORV_FAULT=write:2:ENOSPC:<mark file>: exactly the second write fails, with that error,
 // and reaches no file.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "io.h"
 #include "write_all.h"
@@ -16,15 +17,22 @@
 namespace {
 
 TEST(FaultInjection, TheArmedCallFailsOnceWithItsError) {
-    ASSERT_STREQ(std::getenv("SORV_FAULT"), "write:2:ENOSPC");
+    const std::string fault = std::getenv("SORV_FAULT") ? std::getenv("SORV_FAULT") : "";
+    ASSERT_TRUE(fault.starts_with("write:2:ENOSPC:")) << fault;
+    const std::string mark_file = fault.substr(15);
+    const char* mark = mark_file.c_str();
     char path[] = "/tmp/sorv-fault-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     unlink(path);
+    unlink(mark);
     EXPECT_EQ(sys::write_file(fd, "a", 1), 1);
+    EXPECT_NE(access(mark, F_OK), 0);  // not fired yet
     errno = 0;
     EXPECT_EQ(sys::write_file(fd, "b", 1), -1);
     EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(access(mark, F_OK), 0);  // the mark tells that it fired
+    unlink(mark);
     EXPECT_EQ(sys::write_all(fd, "cd", 2), 0);  // the third and later writes go through
     EXPECT_EQ(sys::read_file(fd, nullptr, 0), 0);  // other kinds are not armed
     char got[8] = {};

@@ -7,7 +7,8 @@
 // fails the third write of the process with ENOSPC, without calling the
 // system. The kinds are the names below without "_file"/"_dir" (open, read,
 // write, truncate, close, rename, mkdir); the error is a name such as ENOSPC,
-// EIO or EACCES. The programs in build/bin have no such seam.
+// EIO or EACCES; "write:3:ENOSPC:FILE" also creates FILE when the fault
+// fires. The programs in build/bin have no such seam.
 #pragma once
 
 #include <sys/types.h>
