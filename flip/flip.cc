@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "memory.h"
 #include "scan.h"
 #include "text.h"
 #include "write_all.h"
@@ -13,28 +14,39 @@ namespace {
 // One output line being built: grows as needed, keeps its storage when
 // cleared for the next line.
 struct Line {
-    BigArray<char> data;
+    sys::BigArray<char> data;
     size_t size = 0;
     size_t capacity = 0;
 
-    // Where the next n bytes go.
+    // Where the next n bytes go; null when the line cannot grow that far.
     char* room(size_t n) {
         if (capacity - size < n) {
             size_t wanted = std::max({size + n, capacity * 2, size_t{1} << 16});
-            BigArray<char> bigger = big_array<char>(wanted);
+            sys::BigArray<char> bigger = sys::big_array<char>(wanted);
+            if (!bigger) return nullptr;
             if (size) std::memcpy(bigger.get(), data.get(), size);
             data = std::move(bigger);
             capacity = wanted;
         }
         return data.get() + size;
     }
+    // Appends one byte; false when there is no room for it.
+    bool put(char ch) {
+        char* d = room(1);
+        if (!d) return false;
+        *d = ch;
+        ++size;
+        return true;
+    }
 };
 
 // Appends the cell as quote_field gives it, then the separator. The bytes
 // from text up to readable_end may be read: a short cell is then checked and
 // copied as one word (the line keeps 8 bytes of room beyond what it needs).
-void put_cell(Line& out, const char* text, size_t n, const char* readable_end, char separator) {
+// False when the line cannot grow.
+bool put_cell(Line& out, const char* text, size_t n, const char* readable_end, char separator) {
     char* d = out.room(2 * n + 11);  // the quoted worst case, and the word's slack
+    if (!d) return false;
     if (n <= 8 && readable_end - text >= 8) {
         const uint64_t w = scan::load8(text);
         const uint64_t marks = scan::matches(w, '"') | scan::matches(w, ',');
@@ -42,13 +54,13 @@ void put_cell(Line& out, const char* text, size_t n, const char* readable_end, c
             std::memcpy(d, &w, 8);
             d[n] = separator;
             out.size += n + 1;
-            return;
+            return true;
         }
     } else if (!scan::contains_either(text, text + n, '"', ',')) {
         std::memcpy(d, text, n);
         d[n] = separator;
         out.size += n + 1;
-        return;
+        return true;
     }
     char* q = d;
     *q++ = '"';
@@ -59,6 +71,7 @@ void put_cell(Line& out, const char* text, size_t n, const char* readable_end, c
     *q++ = '"';
     *q++ = separator;
     out.size += static_cast<size_t>(q - d);
+    return true;
 }
 
 bool write_all(int fd, const char* p, size_t n) { return sys::write_all(fd, p, n) == 0; }
@@ -74,7 +87,7 @@ std::string flipped_name(std::string_view input_name) {
     return name;
 }
 
-bool write_flipped(const TextTable& table, int fd) {
+FlipResult write_flipped(const TextTable& table, int fd) {
     const int32_t rows = table.rows;
     const int32_t columns = table.columns;
     // Neighbouring cells of a row lie together in memory, so a few output
@@ -88,13 +101,16 @@ bool write_flipped(const TextTable& table, int fd) {
     const uint64_t line_estimate = columns > 0 ? table.text_size / static_cast<uint64_t>(columns) + 1 : 1;
     const int32_t group = static_cast<int32_t>(std::clamp<uint64_t>(held_bytes / line_estimate + 1, 1, max_group));
     Line lines[max_group];
-    lines[0].room(flush_bytes + flush_bytes / 4);
+    if (!lines[0].room(flush_bytes + flush_bytes / 4)) return FlipResult::out_of_memory;
     for (int32_t k = 1; k < group; ++k)
-        lines[k].room(std::min(line_estimate + line_estimate / 4 + static_cast<uint64_t>(rows), held_bytes));
+        if (!lines[k].room(std::min(line_estimate + line_estimate / 4 + static_cast<uint64_t>(rows), held_bytes)))
+            return FlipResult::out_of_memory;
     const char* readable_end = table.text.get() + table.text_size;
 
     // The places of the cells some rows ahead are fetched early, and their
     // texts a little later, so the memory reads overlap instead of waiting.
+    // When memory runs out, writing stops at once: nothing more reaches the
+    // file.
     constexpr int32_t ahead = 16;
     bool ok = true;
     for (int32_t first = 1; first <= columns; first += group) {
@@ -114,13 +130,14 @@ bool write_flipped(const TextTable& table, int fd) {
             const char separator = j < rows ? ',' : '\r';
             uint64_t c = static_cast<uint64_t>(first);
             for (int32_t k = 0; k < count; ++k, ++c) {
+                bool stored;
                 if (c <= fields) {
                     const std::string_view text = table.field_text(row_first + c - 1);
-                    put_cell(lines[k], text.data(), text.size(), readable_end, separator);
+                    stored = put_cell(lines[k], text.data(), text.size(), readable_end, separator);
                 } else {
-                    *lines[k].room(1) = separator;  // a cell past the row's end is empty
-                    ++lines[k].size;
+                    stored = lines[k].put(separator);  // a cell past the row's end is empty
                 }
+                if (!stored) return FlipResult::out_of_memory;
             }
             if (lines[0].size >= flush_bytes) {
                 ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
@@ -130,11 +147,9 @@ bool write_flipped(const TextTable& table, int fd) {
         // The group's lines in order. The first one doubles as the output
         // buffer: short lines are gathered there, so that a table of few
         // rows, whose lines are tiny, still goes out in large writes.
-        *lines[0].room(1) = '\n';
-        ++lines[0].size;
+        if (!lines[0].put('\n')) return FlipResult::out_of_memory;
         for (int32_t k = 1; k < count; ++k) {
-            *lines[k].room(1) = '\n';
-            ++lines[k].size;
+            if (!lines[k].put('\n')) return FlipResult::out_of_memory;
             const bool direct = lines[k].size >= flush_bytes;
             if (direct || lines[0].capacity - lines[0].size < lines[k].size) {
                 ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
@@ -143,7 +158,9 @@ bool write_flipped(const TextTable& table, int fd) {
             if (direct) {
                 ok = ok && write_all(fd, lines[k].data.get(), lines[k].size);
             } else {
-                std::memcpy(lines[0].room(lines[k].size), lines[k].data.get(), lines[k].size);
+                char* d = lines[0].room(lines[k].size);
+                if (!d) return FlipResult::out_of_memory;
+                std::memcpy(d, lines[k].data.get(), lines[k].size);
                 lines[0].size += lines[k].size;
             }
             lines[k].size = 0;
@@ -154,5 +171,5 @@ bool write_flipped(const TextTable& table, int fd) {
         }
     }
     ok = ok && write_all(fd, lines[0].data.get(), lines[0].size);
-    return ok;
+    return ok ? FlipResult::written : FlipResult::write_failed;
 }

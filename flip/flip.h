@@ -12,7 +12,13 @@
 // other name.
 std::string flipped_name(std::string_view input_name);
 
+enum class FlipResult {
+    written,
+    write_failed,   // the file did not take every byte
+    out_of_memory,  // an output line did not fit in memory; writing stopped there
+};
+
 // Writes the table transposed to the open file: `columns` lines of `rows`
-// fields each, every field through quote_field, every line ending CR LF.
-// Returns false if the file could not be written completely.
-bool write_flipped(const TextTable& table, int fd);
+// fields each, every field quoted as quote_field does, every line ending
+// CR LF.
+FlipResult write_flipped(const TextTable& table, int fd);

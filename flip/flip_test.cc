@@ -8,6 +8,7 @@
 
 #include "../table/test_files.h"
 #include "flip.h"
+#include "quote_field.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string flip_bytes(const std::string& input) {
     TextTable table = table_test::load_bytes(input);
     char name[] = "/tmp/sorv-flip-XXXXXX";
     int fd = mkstemp(name);
-    EXPECT_TRUE(write_flipped(table, fd));
+    EXPECT_EQ(write_flipped(table, fd), FlipResult::written);
     close(fd);
     std::string out;
     int in = open(name, O_RDONLY);

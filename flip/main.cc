@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "console.h"
 #include "flip.h"
+#include "load.h"
+#include "load_messages.h"
+#include "open_or_prompt.h"
 #include "sorvflip_help.h"
-#include "table.h"
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvflip", sorvflip_help)) return 0;
@@ -18,18 +21,24 @@ int main(int argc, char** argv) {
         if (output_name.empty()) print_line("File does not have a .csv extension, please define output file");
     }
 
+    // The run ends at once, with status 1 and without the closing line, when
+    // the console input ends while a name is asked for, when the input cannot
+    // be loaded whole, and when memory runs out.
     FileHandle input, output;
-    open_or_prompt(input_name, input, OpenMode::read, "Input CSV file: ");
+    if (!open_or_prompt(input_name, input, OpenMode::read, "Input CSV file: ")) return 1;
     // The input itself is refused as the output: creating the output would
     // empty it before it is read.
-    open_or_prompt(output_name, output, OpenMode::write, "Output CSV file: ", &input);
+    if (!open_or_prompt(output_name, output, OpenMode::write, "Output CSV file: ", &input)) return 1;
     print_line("Flipping file " + input_name);
     print_line("  to " + output_name);
 
-    TextTable table = load_table(input);
+    const LoadResult loaded = load_table(input.fd);
     close_file(input);
+    if (!report_load(loaded, input_name)) return 1;
 
-    bool written = write_flipped(table, output.fd);
+    const FlipResult result = write_flipped(loaded.table, output.fd);
+    if (result == FlipResult::out_of_memory) fail_out_of_memory();
+    bool written = result == FlipResult::written;
     if (close(output.fd) != 0) written = false;
     output.fd = -1;
     if (!written) print_line("Failed to write file: " + output_name);

@@ -1,9 +1,12 @@
 // The table loader on arbitrary file contents: loading never fails on any
-// bytes, and every cell it stores is the field that the field splitter takes
-// off the same line (lines end at LF, a CR before the LF belonging to the end).
+// bytes, every cell it stores is the field that take_field (the field rule
+// taken literally, sharing no code with the loader) takes off the same line
+// (lines end at LF, a CR before the LF belonging to the end), and each pass
+// meets the bad quotes that take_field meets.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "table.h"
+#include "load.h"
+#include "take_field.h"
 
 namespace {
 
@@ -39,23 +43,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         done += static_cast<std::size_t>(w);
     }
     if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
-    FileHandle handle;
-    handle.fd = fd;
-    handle.name = "table.csv";
-    const TextTable table = load_table(handle);
-    close_file(handle);
+    const LoadResult loaded = load_table(fd);
+    close(fd);
+    if (loaded.status != LoadStatus::ok) std::abort();
+    const TextTable& table = loaded.table;
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> lines = split_lines(text);
     if (table.rows < 0 || table.columns < 0) std::abort();
-    if (static_cast<std::size_t>(table.rows) > lines.size()) std::abort();
+    if (static_cast<std::size_t>(table.rows) != lines.size()) std::abort();
+    uint64_t warnings = 0;
+    int32_t widest = 0;
     for (int32_t r = 1; r <= table.rows; ++r) {
         std::string_view line = lines[static_cast<std::size_t>(r) - 1];
         for (int32_t c = 1; c <= table.columns + 1; ++c) {
-            const std::string field = line.empty() ? std::string() : take_field(line);
+            if (!line.empty()) widest = std::max(widest, c);
+            const std::string field = line.empty() ? std::string() : take_field(line, warnings);
             if (table.cell(c, r) != field) std::abort();
         }
         if (!line.empty()) std::abort();  // more fields than columns
     }
+    if (widest != table.columns) std::abort();
+    if (loaded.measure_warnings != warnings || loaded.fill_warnings != warnings) std::abort();
     return 0;
 }

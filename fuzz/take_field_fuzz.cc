@@ -1,13 +1,14 @@
-// The CSV field splitter on arbitrary bytes: taking fields off a line always
+// The CSV field rule on arbitrary bytes: taking fields off a line always
 // ends, never reads outside it, and a field written back by quote_field reads
-// back as the same text.
+// back as the same text, with no bad quote met.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "table.h"
+#include "quote_field.h"
+#include "take_field.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each field copied into a buffer of its own, so that a read past the
@@ -15,12 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     std::string_view line(bytes);
+    uint64_t warnings = 0;
     while (!line.empty()) {
         const std::size_t before = line.size();
-        const std::string field = take_field(line);
-        // Progress on every call; a field is never longer than what it took.
+        const uint64_t warnings_before = warnings;
+        const std::string field = take_field(line, warnings);
+        // Progress on every call; a field is never longer than what it took;
+        // a bad quote takes two bytes of the line.
         if (line.size() >= before) std::abort();
         if (field.size() > before - line.size()) std::abort();
+        if (2 * (warnings - warnings_before) > before - line.size()) std::abort();
     }
 
     // Two texts quoted as needed and joined by a comma read back unchanged.
@@ -31,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string joined = quote_field(a) + "," + quote_field(b);
     if (needs_quotes(a) != (a.find_first_of("\",") != std::string::npos)) std::abort();
     std::string_view rest(joined);
-    if (take_field(rest) != a) std::abort();
-    if (take_field(rest) != b) std::abort();
+    uint64_t read_back_warnings = 0;
+    if (take_field(rest, read_back_warnings) != a) std::abort();
+    if (take_field(rest, read_back_warnings) != b) std::abort();
     if (!rest.empty()) std::abort();
+    if (read_back_warnings != 0) std::abort();
     return 0;
 }

@@ -10,13 +10,17 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calendar.h"
+#include "console.h"
 #include "date_time.h"
 #include "formatting.h"
+#include "load.h"
+#include "load_messages.h"
+#include "open_or_prompt.h"
 #include "series_files.h"
 #include "sorvsplit_help.h"
-#include "table.h"
 #include "text.h"
 
 namespace {
@@ -42,6 +46,11 @@ struct SplitRun {
     wait_for_key();
     std::exit(status);
 }
+
+// The ends that skip the closing line and the key press, with status 1: the
+// console input ended while a name was asked for (no key can come either),
+// or the input could not be loaded whole.
+[[noreturn]] void end_at_once() { std::exit(1); }
 
 // The number of the next series. It counts on from the 32-bit maximum to the
 // minimum, so even then every column keeps a file name of its own.
@@ -135,10 +144,12 @@ int split(int argc, char** argv) {
     }
 
     FileHandle input;
-    open_or_prompt(input_name, input, OpenMode::read, "Input CSV file: ");
+    if (!open_or_prompt(input_name, input, OpenMode::read, "Input CSV file: ")) end_at_once();
     FileHandle no_handle;
-    open_or_prompt(run.directory, no_handle, OpenMode::make_directory, "Output Directory: ");
-    run.table = load_table(input);
+    if (!open_or_prompt(run.directory, no_handle, OpenMode::make_directory, "Output Directory: ")) end_at_once();
+    LoadResult loaded = load_table(input.fd);
+    if (!report_load(loaded, input_name)) end_at_once();
+    run.table = std::move(loaded.table);
     const TextTable& table = run.table;
 
     const std::string log_path = run.directory + "/sorvsplit.log";

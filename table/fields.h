@@ -1,28 +1,52 @@
-// The field splitter shared by both loading passes and take_field.
+// Finding lines and fields in the loaded text: what the measuring and the
+// filling pass share.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
-#include "console.h"
 #include "scan.h"
 
-// Splits the first field off the line [begin, end). Returns where the rest of
-// the line starts (end when nothing is left) and sets length to the length of
-// the field's text. When out is not null the text is written there; out may
-// be begin or any place before it (the text is never longer than the bytes
-// it comes from, so only bytes already consumed are overwritten). Prints the
-// unexpected-double-quote warning for each bad quote met.
-inline char* split_field(char* begin, char* end, char* out, size_t& length) {
-    if (begin == end || *begin != '"') {
-        // Unquoted: up to the first comma, taken as it stands.
-        char* p = const_cast<char*>(scan::find(begin, end, ','));
-        length = static_cast<size_t>(p - begin);
-        if (out && out != begin) scan::move_short(out, begin, length);
-        return p < end ? p + 1 : end;
+// One line of the text: [begin, end) without its line end. Returns where the
+// next line starts. A CR right before the LF belongs to the line end.
+inline char* next_line(char* p, char* text_end, char*& line_end) {
+    char* lf = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(text_end - p)));
+    if (!lf) {
+        line_end = text_end;
+        return text_end;
     }
-    // Quoted. The last byte of the line is never examined as the start of a
-    // pair: if the scan stops on it, it is taken as the closing quote.
+    line_end = (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
+    return lf + 1;
+}
+
+// Between one quoted field and the next, every comma ends exactly one
+// unquoted field, so such runs are handled a word at a time instead of field
+// by field. A double quote starts a quoted field only at the start of the
+// line or right after a comma.
+
+// The first double quote after p that follows a comma, or end; *p is no
+// double quote.
+inline char* next_quoted_field(char* p, char* end) {
+    char* quote = p;
+    for (;;) {
+        quote = const_cast<char*>(scan::find(quote, end, '"'));
+        if (quote == end || quote[-1] == ',') return quote;  // quote > p, as *p is no quote
+        ++quote;
+    }
+}
+
+// Splits the quoted field at the start of the line [begin, end) (*begin is
+// a double quote) off the line. Returns where the rest of the line starts
+// (end when nothing is left) and sets length to the length of the field's
+// text. When out is not null the text is written there; out may be begin or
+// any place before it (the text is never longer than the bytes it comes
+// from, so only bytes already consumed are overwritten). Adds one to
+// warnings for each bad double quote met.
+//
+// The last byte of the line is never examined as the start of a pair: if the
+// scan stops on it, it is taken as the closing quote.
+inline char* split_quoted_field(char* begin, char* end, char* out, size_t& length, uint64_t& warnings) {
     const bool decode = out != nullptr;
     char* const text = out;
     size_t n = 0;  // text length so far
@@ -45,7 +69,7 @@ inline char* split_field(char* begin, char* end, char* out, size_t& length) {
             if (decode) text[n] = '"';
             ++n;
         } else {
-            print_line("Warning: encountered unexpected double quote.");
+            ++warnings;
             if (decode) {
                 text[n] = '"';
                 text[n + 1] = next;

@@ -3,24 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "table.h"
+#include "quote_field.h"
+#include "take_field.h"
 #include "test_files.h"
 
 namespace {
-
-const std::string warning = "Warning: encountered unexpected double quote.\r\n";
-
-std::string repeat(const std::string& s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-}
 
 // Each line's fields, and how many bad quotes one pass over it meets.
 struct FieldCase {
     std::string line;
     std::vector<std::string> fields;
-    int warnings;
+    uint64_t warnings;
 };
 
 const FieldCase field_cases[] = {
@@ -48,18 +41,20 @@ TEST(TakeField, FieldTable) {
     for (const FieldCase& c : field_cases) {
         SCOPED_TRACE("line: " + c.line);
 
-        testing::internal::CaptureStdout();
         std::string_view rest = c.line;
         std::vector<std::string> taken;
-        while (!rest.empty()) taken.push_back(take_field(rest));
+        uint64_t warnings = 0;
+        while (!rest.empty()) taken.push_back(take_field(rest, warnings));
         EXPECT_EQ(taken, c.fields);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), repeat(warning, c.warnings));
+        EXPECT_EQ(warnings, c.warnings);
 
         // Loaded as a file, the line gives the same cells, and each bad quote
-        // is reported once by each of the two passes.
-        testing::internal::CaptureStdout();
-        TextTable table = table_test::load_bytes(c.line + "\r\n");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), repeat(warning, 2 * c.warnings));
+        // is met once by each of the two passes.
+        const LoadResult loaded = table_test::load_file_bytes(c.line + "\r\n");
+        ASSERT_EQ(loaded.status, LoadStatus::ok);
+        EXPECT_EQ(loaded.measure_warnings, c.warnings);
+        EXPECT_EQ(loaded.fill_warnings, c.warnings);
+        const TextTable& table = loaded.table;
         EXPECT_EQ(table.rows, 1);
         ASSERT_EQ(table.columns, static_cast<int32_t>(c.fields.size()));
         for (int32_t col = 1; col <= table.columns; ++col) EXPECT_EQ(table.cell(col, 1), c.fields[col - 1]);
@@ -68,10 +63,12 @@ TEST(TakeField, FieldTable) {
 
 TEST(TakeField, LeavesTheRestOfTheLine) {
     std::string_view line = "\"x\"\"y\",rest,\"of\"";
-    EXPECT_EQ(take_field(line), "x\"y");
+    uint64_t warnings = 0;
+    EXPECT_EQ(take_field(line, warnings), "x\"y");
     EXPECT_EQ(line, "rest,\"of\"");
-    EXPECT_EQ(take_field(line), "rest");
+    EXPECT_EQ(take_field(line, warnings), "rest");
     EXPECT_EQ(line, "\"of\"");
+    EXPECT_EQ(warnings, 0u);
 }
 
 TEST(QuoteField, QuotesOnlyForCommaOrDoubleQuote) {
@@ -88,8 +85,10 @@ TEST(QuoteField, TakeFieldReadsBackWhatQuoteFieldWrites) {
     for (std::string text : {"a,b", "\"", "say \"x\"", ",", "\"\",\"\"", "x\"", "plain"}) {
         std::string line = quote_field(text) + ",next";
         std::string_view rest = line;
-        EXPECT_EQ(take_field(rest), text);
+        uint64_t warnings = 0;
+        EXPECT_EQ(take_field(rest, warnings), text);
         EXPECT_EQ(rest, "next");
+        EXPECT_EQ(warnings, 0u);
     }
 }
 

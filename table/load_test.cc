@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "table.h"
+#include "take_field.h"
 #include "test_files.h"
 
 namespace {
@@ -95,70 +98,58 @@ TEST(LoadTable, LongCells) {
     EXPECT_EQ(t.cell(2, 2), "c");
 }
 
+// Loading never ends the program: what stops it comes back as a status.
+TEST(LoadTable, FailuresComeBackAsAStatus) {
+    // The process's own memory opens, but reading it from its start fails
+    // (nothing is mapped at address 0).
+    const int fd = open("/proc/self/mem", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const LoadResult unreadable = load_table(fd);
+    close(fd);
+    EXPECT_EQ(unreadable.status, LoadStatus::cannot_read);
+    EXPECT_EQ(unreadable.measure_warnings, 0u);
+
+    // A table of more fields than any memory holds: the filling pass stops
+    // before it starts, so it has met no bad quote yet.
+    LoadResult loaded = table_test::load_file_bytes("\"a\"b,c\n");
+    ASSERT_EQ(loaded.status, LoadStatus::ok);
+    TableSize impossible;
+    impossible.columns = 2;
+    impossible.rows = 1;
+    impossible.fields = uint64_t{1} << 61;
+    uint64_t warnings = 0;
+    EXPECT_EQ(fill_table(loaded.table, impossible, warnings), LoadStatus::out_of_memory);
+    EXPECT_EQ(warnings, 0u);
+}
+
 }  // namespace
 
 namespace {
 
-// The field rules written out plainly, position by position, to check the
-// loader against on many random lines.
-std::vector<std::string> plain_fields(std::string line, int& warnings) {
-    std::vector<std::string> fields;
-    while (!line.empty()) {
-        std::string field;
-        if (line[0] != '"') {
-            size_t comma = line.find(',');
-            field = line.substr(0, comma);
-            line = comma == std::string::npos ? "" : line.substr(comma + 1);
-        } else {
-            size_t n = line.size(), p = 2;  // positions from 1
-            auto at = [&](size_t pos) { return line[pos - 1]; };
-            bool ended = false;
-            while (p < n) {
-                if (at(p) != '"') {
-                    field += at(p);
-                    p += 1;
-                } else if (at(p + 1) == ',') {
-                    line = line.substr(p + 1);
-                    ended = true;
-                    break;
-                } else if (at(p + 1) == '"') {
-                    field += '"';
-                    p += 2;
-                } else {
-                    ++warnings;
-                    field += at(p);
-                    field += at(p + 1);
-                    p += 2;
-                }
-            }
-            if (!ended) line.clear();
-        }
-        fields.push_back(field);
-    }
-    return fields;
-}
-
+// The loader against take_field, the field rule taken literally, on many
+// random lines: the same cells and the same bad quotes in each pass.
 TEST(LoadTable, RandomLinesFollowTheFieldRules) {
     std::mt19937 random(2024);
     const std::string alphabet = "ab,\"\" \r";  // quotes and commas often
     for (int round = 0; round < 30; ++round) {
         std::string file;
         std::vector<std::vector<std::string>> expected;
-        int expected_warnings = 0;
+        uint64_t expected_warnings = 0;
         const int lines = 1 + static_cast<int>(random() % 40);
         for (int l = 0; l < lines; ++l) {
             std::string line;
             for (int k = static_cast<int>(random() % 30); k > 0; --k) line += alphabet[random() % alphabet.size()];
             if (!line.empty() && line.back() == '\r') line += 'x';  // keep the CR inside the line
-            expected.push_back(plain_fields(line, expected_warnings));
+            std::vector<std::string> fields;
+            for (std::string_view rest = line; !rest.empty();) fields.push_back(take_field(rest, expected_warnings));
+            expected.push_back(fields);
             file += line + (random() % 2 ? "\n" : "\r\n");
         }
-        testing::internal::CaptureStdout();
-        TextTable t = load_bytes(file);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        std::string warnings;
-        for (int w = 0; w < 2 * expected_warnings; ++w) warnings += "Warning: encountered unexpected double quote.\r\n";
-        EXPECT_EQ(printed, warnings);
+        const LoadResult loaded = table_test::load_file_bytes(file);
+        ASSERT_EQ(loaded.status, LoadStatus::ok);
+        EXPECT_EQ(loaded.measure_warnings, expected_warnings);
+        EXPECT_EQ(loaded.fill_warnings, expected_warnings);
+        const TextTable& t = loaded.table;
         ASSERT_EQ(t.rows, lines);
         size_t widest = 0;
         for (const auto& row : expected) widest = std::max(widest, row.size());

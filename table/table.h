@@ -1,15 +1,11 @@
-// The CSV table loader: a whole comma-separated file as a table of text
-// cells, the field splitter, and the quoting of a cell written back as CSV.
+// A whole comma-separated file as a table of text cells (load.h fills it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
-#include "big_array.h"
-#include "console.h"
-#include "files.h"
+#include "memory.h"
 
 // Cells addressed (column, row), both from 1 as positions in the file; row 0,
 // column 0 and every address past a line's last field read as empty.
@@ -48,41 +44,14 @@ struct TextTable {
     }
 
     // The cells' texts, one after another.
-    BigArray<char> text;
+    sys::BigArray<char> text;
     // Bytes in use: the file's length until fill_table, then the length of
     // all cell texts together.
     size_t text_size = 0;
     // first_field(r) = row_base[r / 65536] + row_offset[r], for r = 0 to rows + 1.
-    BigArray<uint64_t> row_base;
-    BigArray<uint32_t> row_offset;
+    sys::BigArray<uint64_t> row_base;
+    sys::BigArray<uint32_t> row_offset;
     // Field k's text ends at text + field_base[k / 65536] + field_end[k].
-    BigArray<uint64_t> field_base;
-    BigArray<uint32_t> field_end;
+    sys::BigArray<uint64_t> field_base;
+    sys::BigArray<uint32_t> field_end;
 };
-
-struct TableSize {
-    int32_t columns = 0;
-    int32_t rows = 0;
-    uint64_t fields = 0;  // fields on all lines together
-};
-
-// Reads the open file whole, then measure_csv and fill_table over that one
-// copy, so both passes see the same content.
-TextTable load_table(FileHandle& handle);
-
-// Counts lines and fields. Prints the unexpected-double-quote warning for
-// every place it meets one.
-TableSize measure_csv(std::string_view text);
-
-// Stores every field of table.text into the table, dimensioned by
-// measure_csv of the same text; prints the warnings again.
-void fill_table(TextTable& table, const TableSize& size);
-
-// Takes the first field off the line (which keeps what follows that field).
-std::string take_field(std::string_view& line);
-
-// The cell as written to a CSV file: quoted, with its double quotes doubled,
-// when it holds a double quote or a comma; otherwise unchanged.
-std::string quote_field(std::string_view text);
-// True when quote_field would quote the text.
-bool needs_quotes(std::string_view text);

@@ -6,8 +6,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
-#include "table.h"
+#include "load.h"
 
 namespace table_test {
 
@@ -24,14 +25,21 @@ struct TempFile {
     ~TempFile() { unlink(path.c_str()); }
 };
 
-inline TextTable load_bytes(const std::string& bytes) {
+// The bytes loaded from a file, with the warning counts and the status.
+inline LoadResult load_file_bytes(const std::string& bytes) {
     TempFile file(bytes);
-    FileHandle handle;
-    handle.fd = open(file.path.c_str(), O_RDONLY);
-    if (handle.fd < 0) std::abort();
-    TextTable table = load_table(handle);
-    close_file(handle);
-    return table;
+    const int fd = open(file.path.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    LoadResult loaded = load_table(fd);
+    close(fd);
+    return loaded;
+}
+
+// The table of the bytes; every test input loads.
+inline TextTable load_bytes(const std::string& bytes) {
+    LoadResult loaded = load_file_bytes(bytes);
+    if (loaded.status != LoadStatus::ok) std::abort();
+    return std::move(loaded.table);
 }
 
 }  // namespace table_test

@@ -1,20 +1,6 @@
-#include "fields.h"
+#include "quote_field.h"
 
-#include <cstring>
-#include <string>
-
-#include "console.h"
 #include "scan.h"
-#include "table.h"
-
-std::string take_field(std::string_view& line) {
-    std::string copy(line);
-    char* begin = copy.data();
-    size_t length;
-    char* rest = split_field(begin, begin + copy.size(), begin, length);
-    line.remove_prefix(static_cast<size_t>(rest - begin));
-    return copy.substr(0, length);
-}
 
 bool needs_quotes(std::string_view text) {
     return scan::contains_either(text.data(), text.data() + text.size(), '"', ',');

@@ -30,5 +30,7 @@ bool read_typed_line(std::string& line);
 // input (or a closed input) counts as the key.
 void wait_for_key();
 
-// Prints "Not enough memory to continue" and ends the program with status 1.
+// Prints "Not enough memory to continue", building no string on the way.
+void print_out_of_memory();
+// Prints that line and ends the program with status 1.
 [[noreturn]] void fail_out_of_memory();

@@ -95,9 +95,13 @@ void wait_for_key() {
     read_byte(ch);
 }
 
-void fail_out_of_memory() {
+void print_out_of_memory() {
     // Written without building a string: no memory may be left for one.
     static const char message[] = "Not enough memory to continue\r\n";
     write_all(1, message, sizeof message - 1);
+}
+
+void fail_out_of_memory() {
+    print_out_of_memory();
     std::_Exit(1);
 }

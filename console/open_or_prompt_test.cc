@@ -5,14 +5,26 @@
 
 #include <fcntl.h>
 
+#include <cstdlib>
 #include <string>
 
-#include "big_array.h"
 #include "console.h"
-#include "files.h"
-#include "test_files.h"
+#include "open_or_prompt.h"
 
 namespace {
+
+// A temporary file with the given bytes, removed at the end.
+struct TempFile {
+    std::string path;
+    explicit TempFile(const std::string& bytes) {
+        char name[] = "/tmp/sorv-console-XXXXXX";
+        int fd = mkstemp(name);
+        path = name;
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        close(fd);
+    }
+    ~TempFile() { unlink(path.c_str()); }
+};
 
 TEST(FirstItem, TypedNameRule) {
     struct Case {
@@ -48,7 +60,7 @@ struct Dialogue {
         dup2(saved_stdin, 0);
         close(saved_stdin);
     }
-    table_test::TempFile input;
+    TempFile input;
 };
 
 struct Dir {
@@ -63,11 +75,11 @@ struct Dir {
 TEST(OpenOrPrompt, AsksAgainAfterAFailure) {
     Dir dir;
     std::string good = dir.path + "/good.csv";
-    table_test::TempFile existing("data");
+    TempFile existing("data");
     std::string name = dir.path + "/missing.csv";
     FileHandle handle;
     Dialogue d("   " + dir.path + "/also missing.csv, ignored\r\n" + existing.path + "\n");
-    open_or_prompt(name, handle, OpenMode::read, "Input CSV file: ");
+    EXPECT_TRUE(open_or_prompt(name, handle, OpenMode::read, "Input CSV file: "));
     EXPECT_EQ(d.printed(), "Failed to open file: " + dir.path + "/missing.csv\r\nInput CSV file: " +
                                "Failed to open file: " + dir.path + "/also missing.csv\r\nInput CSV file: ");
     EXPECT_EQ(name, existing.path);
@@ -78,11 +90,11 @@ TEST(OpenOrPrompt, AsksAgainAfterAFailure) {
 
 TEST(OpenOrPrompt, ReadRefusesADirectory) {
     Dir dir;
-    table_test::TempFile existing("x");
+    TempFile existing("x");
     std::string name = dir.path;
     FileHandle handle;
     Dialogue d(existing.path + "\n");
-    open_or_prompt(name, handle, OpenMode::read, "Input CSV file: ");
+    EXPECT_TRUE(open_or_prompt(name, handle, OpenMode::read, "Input CSV file: "));
     EXPECT_EQ(d.printed(), "Failed to open file: " + dir.path + "\r\nInput CSV file: ");
     close_file(handle);
 }
@@ -106,7 +118,7 @@ TEST(OpenOrPrompt, WriteTruncatesButNeverTheKeptFile) {
     std::string name = dir.path + "/hard.csv";
     FileHandle out;
     Dialogue d(dir.path + "/soft.csv\n" + dir.path + "/../" + dir.path.substr(5) + "/in.csv\n" + other + "\n");
-    open_or_prompt(name, out, OpenMode::write, "Output CSV file: ", &in);
+    EXPECT_TRUE(open_or_prompt(name, out, OpenMode::write, "Output CSV file: ", &in));
     EXPECT_EQ(d.printed(), "Output file is the input file: " + dir.path + "/hard.csv\r\n" +
                                "Output CSV file: Output file is the input file: " + dir.path + "/soft.csv\r\n" +
                                "Output CSV file: Output file is the input file: " + dir.path + "/../" +
@@ -126,25 +138,23 @@ TEST(OpenOrPrompt, MakeDirectoryFailsWhenItExists) {
     std::string name = dir.path;
     FileHandle unused;
     Dialogue d(dir.path + "/new\n");
-    open_or_prompt(name, unused, OpenMode::make_directory, "Output Directory: ");
+    EXPECT_TRUE(open_or_prompt(name, unused, OpenMode::make_directory, "Output Directory: "));
     EXPECT_EQ(d.printed(), "Failed to open file: " + dir.path + "\r\nOutput Directory: ");
     struct stat st;
     EXPECT_EQ(stat((dir.path + "/new").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
-TEST(OpenOrPromptDeathTest, EndOfInputEndsWithStatusOne) {
+TEST(OpenOrPrompt, EndOfInputGivesUp) {
     Dir dir;
-    std::string name = dir.path + "/nothing/here.csv";
+    const std::string missing = dir.path + "/nothing/here.csv";
+    std::string name = missing;
     FileHandle handle;
-    table_test::TempFile empty("");
-    EXPECT_EXIT(
-        {
-            int fd = open(empty.path.c_str(), O_RDONLY);
-            dup2(fd, 0);
-            open_or_prompt(name, handle, OpenMode::write, "Output CSV file: ");
-        },
-        testing::ExitedWithCode(1), "");
+    Dialogue d("");
+    EXPECT_FALSE(open_or_prompt(name, handle, OpenMode::write, "Output CSV file: "));
+    EXPECT_EQ(d.printed(), "Failed to open file: " + missing + "\r\nOutput CSV file: \r\n" +
+                               "Console input ended while a name was asked for\r\n");
+    EXPECT_EQ(handle.fd, -1);
 }
 
 }  // namespace
@@ -159,13 +169,6 @@ constexpr bool sanitized = false;
 
 TEST(OutOfMemoryDeathTest, EndsWithStatusOne) {
     if (sanitized) GTEST_SKIP() << "allocation failure is reported by the sanitizer";
-    EXPECT_EXIT(
-        {
-            start_console();
-            BigArray<char> huge = big_array<char>(size_t{1} << 62);
-            huge[0] = 1;
-        },
-        testing::ExitedWithCode(1), "");
     EXPECT_EXIT(
         {
             start_console();

@@ -6,10 +6,9 @@
 
 enum class OpenMode { read = 1, write = 2, make_directory = 3 };
 
-// An open file: a descriptor, -1 when closed, and the name it was opened by.
+// An open file: a descriptor, -1 when closed.
 struct FileHandle {
     int fd = -1;
-    std::string name;
 };
 
 void close_file(FileHandle& handle);
@@ -29,6 +28,6 @@ std::string first_item(std::string_view line);
 // for again, and the file is left untouched.
 //
 // When console input ends while a name is being asked for, prints one
-// console line saying so and ends the program with exit status 1.
-void open_or_prompt(std::string& name, FileHandle& handle, OpenMode mode, std::string_view prompt,
+// console line saying so and returns false: no name can come any more.
+[[nodiscard]] bool open_or_prompt(std::string& name, FileHandle& handle, OpenMode mode, std::string_view prompt,
                     const FileHandle* keep_intact = nullptr);

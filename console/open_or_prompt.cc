@@ -1,10 +1,8 @@
-#include "files.h"
+#include "open_or_prompt.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include "console.h"
 
@@ -81,7 +79,7 @@ std::string first_item(std::string_view line) {
     return std::string(item.substr(0, max_item_length));
 }
 
-void open_or_prompt(std::string& name, FileHandle& handle, OpenMode mode, std::string_view prompt,
+bool open_or_prompt(std::string& name, FileHandle& handle, OpenMode mode, std::string_view prompt,
                     const FileHandle* keep_intact) {
     start_console();  // no file may take the place of a closed console descriptor
     for (;;) {
@@ -91,14 +89,13 @@ void open_or_prompt(std::string& name, FileHandle& handle, OpenMode mode, std::s
             if (!read_typed_line(line)) {
                 print_line("");  // end the prompt's line, so the message stands on its own
                 print_line("Console input ended while a name was asked for");
-                std::exit(1);
+                return false;
             }
             name = first_item(line);
         }
         switch (try_open(name, handle, mode, keep_intact)) {
             case Attempt::opened:
-                handle.name = name;
-                return;
+                return true;
             case Attempt::failed:
                 print_line("Failed to open file: " + name);
                 break;

@@ -1,0 +1,25 @@
+#include "load_messages.h"
+
+#include <string>
+
+#include "console.h"
+
+bool report_load(const LoadResult& loaded, std::string_view input_name) {
+    // Each pass reports every bad quote it meets, so each one shows twice.
+    for (uint64_t pass_warnings : {loaded.measure_warnings, loaded.fill_warnings})
+        for (uint64_t i = 0; i < pass_warnings; ++i) print_line("Warning: encountered unexpected double quote.");
+    switch (loaded.status) {
+        case LoadStatus::ok:
+            return true;
+        case LoadStatus::cannot_read:
+            print_line("Failed to read file: " + std::string(input_name));
+            return false;
+        case LoadStatus::too_large:
+            print_line("File too large to load as a table");
+            return false;
+        case LoadStatus::out_of_memory:
+            print_out_of_memory();
+            return false;
+    }
+    return false;
+}

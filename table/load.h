@@ -1,0 +1,52 @@
+// Loading a CSV file into a TextTable: the file is read whole, then measured
+// (lines and fields counted), then filled. The loader prints nothing and
+// never ends the program: it returns what it found, and the program says it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "table.h"
+
+enum class LoadStatus {
+    ok,
+    cannot_read,    // reading the file failed part way
+    too_large,      // more rows, columns or text than a table can address
+    out_of_memory,  // the file or the table does not fit in memory
+};
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::ok;
+    TextTable table;  // whole only when status is ok
+    // Bad double quotes (a quote inside a quoted field followed by neither a
+    // quote nor a comma) met by the measuring pass and by the filling pass.
+    // Each pass meets every one; when loading stopped, the counts are those
+    // met up to that point.
+    uint64_t measure_warnings = 0;
+    uint64_t fill_warnings = 0;
+};
+
+// Reads the open file whole (from its start when it can seek), then
+// measure_csv and fill_table over that one copy, so both passes see the same
+// content.
+LoadResult load_table(int fd);
+
+// Puts the whole file into table.text and its length into table.text_size.
+// Returns ok, cannot_read or out_of_memory.
+LoadStatus read_whole_file(int fd, TextTable& table);
+
+struct TableSize {
+    int32_t columns = 0;
+    int32_t rows = 0;
+    uint64_t fields = 0;     // fields on all lines together
+    uint64_t warnings = 0;   // bad double quotes met
+    bool too_large = false;  // more rows or columns than a table can number
+};
+
+// Counts lines and fields.
+TableSize measure_csv(std::string_view text);
+
+// Stores every field of table.text into the table, dimensioned by
+// measure_csv of the same text, adding to warnings the bad double quotes it
+// meets. Returns ok, too_large or out_of_memory.
+LoadStatus fill_table(TextTable& table, const TableSize& size, uint64_t& warnings);

@@ -1,0 +1,39 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "load.h"
+
+// The whole file from its start, however it grows while being read. For a
+// regular file the buffer is sized once from its length.
+LoadStatus read_whole_file(int fd, TextTable& table) {
+    off_t file_end = lseek(fd, 0, SEEK_END);
+    if (file_end >= 0) lseek(fd, 0, SEEK_SET);  // a pipe is read from where it stands
+    size_t capacity = file_end > 0 ? static_cast<size_t>(file_end) + 1 : 65536;
+    sys::BigArray<char> buffer = sys::big_array<char>(capacity);
+    if (!buffer) return LoadStatus::out_of_memory;
+    size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            if (capacity > std::numeric_limits<size_t>::max() / 2) return LoadStatus::out_of_memory;
+            sys::BigArray<char> grown = sys::big_array<char>(capacity * 2);
+            if (!grown) return LoadStatus::out_of_memory;
+            std::memcpy(grown.get(), buffer.get(), size);
+            buffer = std::move(grown);
+            capacity *= 2;
+        }
+        ssize_t k = read(fd, buffer.get() + size, capacity - size);
+        if (k == 0) break;
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            // Going on with part of the file would pass off a cut table as whole.
+            return LoadStatus::cannot_read;
+        }
+        size += static_cast<size_t>(k);
+    }
+    table.text = std::move(buffer);
+    table.text_size = size;
+    return LoadStatus::ok;
+}

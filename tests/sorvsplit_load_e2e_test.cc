@@ -1,0 +1,44 @@
+// How sorvsplit reports loading its input: every bad double quote once for
+// each of the loader's two passes, before the first log line; an input that
+// cannot be read ends the run at once with status 1, without the closing
+// line, after the output directory was made.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+using sorv_test::RunResult;
+using sorv_test::Scratch;
+
+const std::string warning = "Warning: encountered unexpected double quote.\r\n";
+
+TEST(SorvsplitLoadE2e, BadQuotesAreWarnedInBothPassesBeforeTheLog) {
+    Scratch dir;
+    // One bad quote on each line: "p" followed by q makes the one field
+    // p"q, (the r is taken as its closing quote); "b" followed by c makes the
+    // second of the fields a, b"c and d. Three columns, two rows: too few
+    // columns.
+    dir.write("data.csv", "\"p\"q,r\na,\"b\"c\",d\n");
+    const RunResult r = sorv_test::run_program("sorvsplit", {"data.csv"}, dir.dir);
+    const std::string log = "    Input file size: 3x2\r\n*** Insuffiencent columns in data\r\n";
+    EXPECT_EQ(r.out, warning + warning + warning + warning + log + "Finished, hit any key to exit\r\n");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(dir.read("data/sorvsplit.log"), log);
+}
+
+TEST(SorvsplitLoadE2e, AnUnreadableInputEndsTheRunAtOnce) {
+    Scratch dir;
+    // The process's own memory opens but cannot be read from its start.
+    const RunResult r = sorv_test::run_program("sorvsplit", {"/proc/self/mem"}, dir.dir, "out\n");
+    EXPECT_EQ(r.out,
+              "File does not have a .csv extension, please define output directory\r\n"
+              "Output Directory: Failed to read file: /proc/self/mem\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(dir.exists("out"));
+    EXPECT_FALSE(dir.exists("out/sorvsplit.log"));
+}
+
+}  // namespace
