@@ -12,6 +12,7 @@
 
 #include "eigen.h"
 #include "recio.h"
+#include "single.h"
 #include "sorvfactor_help.h"
 
 namespace {
@@ -26,8 +27,6 @@ constexpr std::size_t kMaxConsoleCorrelations = 8;
 
 // Observations per pass of the cross-product sums.
 constexpr std::size_t kBlock = 4;
-
-float root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 
 WriteItem values(const float* p, std::size_t count) { return WriteItem(std::span<const float>(p, count)); }
 
@@ -93,7 +92,7 @@ void correlate(Stores& s) {
             ss[j] = ss[j] + d * d;
         }
     }
-    for (std::size_t j = 0; j < m; ++j) s.sd[j] = root(ss[j] / fn1);
+    for (std::size_t j = 0; j < m; ++j) s.sd[j] = sqrt_f(ss[j] / fn1);
 
     // Cross-products, observation after observation into each entry. Four
     // observations are taken per pass so an entry stays in a register while
@@ -171,7 +170,7 @@ void write_components(Stores& s) {
     const std::size_t m = s.m;
     float* w = s.w.data();
     for (std::size_t k = 0; k < m; ++k) {
-        const float root_k = root(s.ss[k]);
+        const float root_k = sqrt_f(s.ss[k]);
         const float* vk = s.v.data() + k * m;
         for (std::size_t i = 0; i < m; ++i) w[i] = vk[i] / (root_k * s.sd[i]);
         float c = 0.0f;

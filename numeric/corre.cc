@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "single.h"
+
 namespace {
 constexpr std::size_t kBlock = 8;  // observations per pass over the packed cross-products
 // Four single-precision lanes, each computing exactly what the scalar code would.
@@ -100,7 +102,7 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
     // Root sums of squares.
     for (std::size_t j = 0; j < mm; ++j) {
         const float d = std::fabs(r[j * (j + 1) / 2 + j]);
-        stds[j] = static_cast<float>(std::sqrt(static_cast<double>(d)));
+        stds[j] = sqrt_f(d);
     }
 
     // Full cross-product matrix, then correlations (0 where a root is exactly 0).
@@ -117,7 +119,7 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
         }
     }
 
-    fn = static_cast<float>(std::sqrt(static_cast<double>(fn - 1.0f)));
+    fn = sqrt_f(fn - 1.0f);
     for (std::size_t j = 0; j < mm; ++j) stds[j] = stds[j] / fn;
     for (std::size_t j = 0; j < mm; ++j) dsum[j] = rx[j * mm + j];
 }

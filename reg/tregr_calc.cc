@@ -4,13 +4,7 @@
 #include <cstddef>
 
 #include "minv.h"
-
-namespace {
-
-// Square root taken in double precision and stored back in single.
-float root(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
-
-}  // namespace
+#include "single.h"
 
 void tregr_describe(const float* stack, int32_t n, int32_t k, const TregrWork& w) {
     const std::size_t rows = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -77,7 +71,7 @@ void tregr_describe(const float* stack, int32_t n, int32_t k, const TregrWork& w
 
     for (std::size_t j = 0; j < nk; ++j) {
         w.ssq[j] = w.cross[j * m + j];
-        w.sd[j] = root(w.ssq[j] / fn1);
+        w.sd[j] = sqrt_f(w.ssq[j] / fn1);
     }
     for (std::size_t j = 0; j < nk; ++j) {
         for (std::size_t l = 0; l <= j; ++l) {
@@ -98,7 +92,7 @@ TregrSummary tregr_fit(int32_t n, int32_t k, const TregrWork& w) {
 
     const float ybar = w.mean[nk];
     const float syy = w.cross[nk * m + nk];
-    const float sy = root(syy / fn1);
+    const float sy = sqrt_f(syy / fn1);
 
     for (std::size_t j = 0; j < nk; ++j) w.ry[j] = w.cross[nk * m + j] / (w.sd[j] * sy * fn1);
 
@@ -119,14 +113,14 @@ TregrSummary tregr_fit(int32_t n, int32_t k, const TregrWork& w) {
     TregrSummary out{};
     out.b0 = ybar - c;
     const float ssr = rsq * syy;
-    const float r = root(std::fabs(rsq));
+    const float r = sqrt_f(std::fabs(rsq));
     const float sse = syy - ssr;
     // n, k >= 0 so this cannot overflow 32 bits.
     out.df = static_cast<int32_t>(static_cast<int64_t>(n) - k - 1);
     const float mse = sse / static_cast<float>(out.df);
     for (std::size_t j = 0; j < nk; ++j)
-        w.seb[j] = root(std::fabs(w.corr[j * nk + j] / w.ssq[j] * mse));
-    out.see = root(std::fabs(mse));
+        w.seb[j] = sqrt_f(std::fabs(w.corr[j * nk + j] / w.ssq[j] * mse));
+    out.see = sqrt_f(std::fabs(mse));
     out.rsq = r * r;
     return out;
 }

@@ -9,6 +9,7 @@
 
 #include "bartels.h"
 #include "recio.h"
+#include "single.h"
 #include "sorvspec_help.h"
 #include "speccalc.h"
 
@@ -64,7 +65,7 @@ void process_peak(std::span<const float> x, const Settings& s, int64_t ip, const
 
     // Position of the first maximum of the fitted cycle, in observations
     // after observation 1; a negative phase is moved one period on.
-    const float phi = static_cast<float>(std::atan2(static_cast<double>(best.csin), static_cast<double>(best.ccos)));
+    const float phi = atan2_f(best.csin, best.ccos);
     double u = static_cast<double>(phi * best.period / 6.2831855f);
     if (u < 0.0) u = u + static_cast<double>(best.period);
     const double date = u * s.dt + s.t0;
