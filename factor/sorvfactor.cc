@@ -5,11 +5,12 @@
 // that turn an observation into its standardised score on each component.
 // Everything is computed in single precision.
 
-#include <cmath>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "cross_products.h"
 #include "eigen.h"
 #include "recio.h"
 #include "single.h"
@@ -25,9 +26,6 @@ constexpr int32_t kLog = 13;
 // Up to this many variables the correlation rows also go to standard error.
 constexpr std::size_t kMaxConsoleCorrelations = 8;
 
-// Observations per pass of the cross-product sums.
-constexpr std::size_t kBlock = 4;
-
 WriteItem values(const float* p, std::size_t count) { return WriteItem(std::span<const float>(p, count)); }
 
 // All stores of a run, sized from the counts read.
@@ -41,7 +39,7 @@ struct Stores {
     Store<float> r;     // correlations, packed: (b, a), b <= a, at a(a+1)/2 + b
     Store<float> v;     // eigenvectors, column-major m x m
     Store<float> w;     // the coefficients of one component
-    Store<float> dev;   // deviations of kBlock observations from the means
+    Store<float> dev;   // deviations of kCrossBlock observations from the means
 };
 
 // Reads the counts and the observations; every store is taken before the
@@ -61,7 +59,7 @@ void read_input(Stores& s) {
     s.r = Store<float>(m64 * (m64 + 1) / 2);
     s.v = Store<float>(store_count({m, m}));
     s.w = Store<float>(m64);
-    s.dev = Store<float>(m64 * kBlock);
+    s.dev = Store<float>(m64 * kCrossBlock);
     for (std::size_t i = 0; i < s.n; ++i) {
         read_list(kIn, {ReadItem(std::span<float>(s.x.data() + i * s.m, s.m))});
     }
@@ -94,40 +92,14 @@ void correlate(Stores& s) {
     }
     for (std::size_t j = 0; j < m; ++j) s.sd[j] = sqrt_f(ss[j] / fn1);
 
-    // Cross-products, observation after observation into each entry. Four
-    // observations are taken per pass so an entry stays in a register while
-    // its four products are added, one after the other as for single ones.
-    std::size_t i = 0;
-    for (; i + kBlock <= s.n; i += kBlock) {
-        for (std::size_t q = 0; q < kBlock; ++q) {
-            const float* row = s.x.data() + (i + q) * m;
+    // Cross-products, a pass of kCrossBlock observations at a time.
+    for (std::size_t i0 = 0; i0 < s.n; i0 += kCrossBlock) {
+        const std::size_t b = std::min(kCrossBlock, s.n - i0);
+        for (std::size_t q = 0; q < b; ++q) {
+            const float* row = s.x.data() + (i0 + q) * m;
             for (std::size_t j = 0; j < m; ++j) dev[q * m + j] = row[j] - mean[j];
         }
-        const float* d0 = dev;
-        const float* d1 = dev + m;
-        const float* d2 = dev + 2 * m;
-        const float* d3 = dev + 3 * m;
-        for (std::size_t a = 0; a < m; ++a) {
-            const float e0 = d0[a], e1 = d1[a], e2 = d2[a], e3 = d3[a];
-            float* col = r + a * (a + 1) / 2;
-            for (std::size_t b = 0; b <= a; ++b) {
-                float t = col[b];
-                t = t + d0[b] * e0;
-                t = t + d1[b] * e1;
-                t = t + d2[b] * e2;
-                t = t + d3[b] * e3;
-                col[b] = t;
-            }
-        }
-    }
-    for (; i < s.n; ++i) {
-        const float* row = s.x.data() + i * m;
-        for (std::size_t j = 0; j < m; ++j) dev[j] = row[j] - mean[j];
-        for (std::size_t a = 0; a < m; ++a) {
-            const float d = dev[a];
-            float* col = r + a * (a + 1) / 2;
-            for (std::size_t b = 0; b <= a; ++b) col[b] = col[b] + dev[b] * d;
-        }
+        add_cross_products_packed(r, dev, m, b);
     }
     for (std::size_t a = 0; a < m; ++a) {
         float* col = r + a * (a + 1) / 2;

@@ -46,12 +46,12 @@ void tregr(const float* stack, int32_t n, int32_t k) {
     // Stores sized from k; taken before the log is opened, so that running
     // out of memory leaves every output file as it was.
     const int64_t m = static_cast<int64_t>(k) + 1;
-    Store<float> mean(store_count({m})), cross(store_count({m, m})), dev4(store_count({4, m}));
+    Store<float> mean(store_count({m})), cross(store_count({m, m})), dev(store_count({kCrossBlock, m}));
     Store<float> corr(store_count({k, k})), sd(store_count({k})), ssq(store_count({k}));
     Store<float> ry(store_count({k})), beta(store_count({k})), b(store_count({k}));
     Store<float> seb(store_count({k}));
     Store<int32_t> prow(store_count({k})), pcol(store_count({k}));
-    const TregrWork w{mean.data(), cross.data(), dev4.data(), corr.data(), sd.data(), ssq.data(),
+    const TregrWork w{mean.data(), cross.data(), dev.data(), corr.data(), sd.data(), ssq.data(),
                       ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
     const std::size_t nk = static_cast<std::size_t>(k);
 
