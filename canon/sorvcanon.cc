@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
 
     open_unit(kLog, "canonlog.txt");
-    corre(n, nt, 1, x.data(), means.data(), stds.data(), rx.data(), r.data(), dsum.data(), dev.data(),
+    corre(n, nt, kCorreInMemory, x.data(), means.data(), stds.data(), rx.data(), r.data(), dsum.data(), dev.data(),
           tmean.data());
     write_list(kLog, {"MEANS:"});
     write_list(kLog, {first(means, t)});

@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     correlate(s);
     write_moments(s);
 
-    eigen(s.r.data(), s.v.data(), static_cast<int32_t>(s.m), 0);
+    eigen(s.r.data(), s.v.data(), static_cast<int32_t>(s.m), EigenMode::values_and_vectors);
     for (std::size_t k = 0; k < s.m; ++k) s.ss[k] = s.r[k * (k + 3) / 2];
     write_eigenvalues(s);
 

@@ -76,9 +76,9 @@ void sort_descending(float* a, float* v, std::size_t n, bool vectors) {
 
 }  // namespace
 
-void eigen(float* a, float* v, int32_t n_in, int32_t mode) {
+void eigen(float* a, float* v, int32_t n_in, EigenMode mode) {
     const std::size_t n = n_in > 0 ? static_cast<std::size_t>(n_in) : 0;
-    const bool vectors = mode != 1;
+    const bool vectors = mode == EigenMode::values_and_vectors;
 
     if (vectors) {
         for (std::size_t k = 0; k < n; ++k) {

@@ -15,7 +15,7 @@ void nroot(int32_t m, float* a, float* b, float* roots, float* vecs) {
         for (std::size_t i = 0; i <= j; ++i) b[i + j * (j + 1) / 2] = b[j * mm + i];
 
     // b = V D V^T.
-    eigen(b, vecs, m, 0);
+    eigen(b, vecs, m, EigenMode::values_and_vectors);
 
     // D^-1/2 (absolute values, no test for zero).
     for (std::size_t j = 0; j < mm; ++j) {
@@ -45,7 +45,7 @@ void nroot(int32_t m, float* a, float* b, float* roots, float* vecs) {
         }
 
     // C = W L W^T; the eigenvalues of C are those of b^-1 a.
-    eigen(a, vecs, m, 0);
+    eigen(a, vecs, m, EigenMode::values_and_vectors);
     for (std::size_t i = 0; i < mm; ++i) roots[i] = a[i * (i + 1) / 2 + i];
 
     // Back to the original coordinates: a = S W, full.
