@@ -33,8 +33,8 @@ Analysis analyse(const std::vector<std::vector<float>>& observations) {
     principal_components(r.data(), a.v.data(), m, a.eigenvalues.data());
     a.w.resize(m * m);
     for (std::size_t k = 0; k < m; ++k)
-        a.c.push_back(component_coefficients(a.v.data() + k * m, a.eigenvalues[k], a.mean.data(), a.sd.data(), m,
-                                             a.w.data() + k * m));
+        a.c.push_back(component_coefficients(a.v.data() + k * m, a.eigenvalues[k], a.mean.data(), a.sd.data(),
+                                             m, a.w.data() + k * m));
     return a;
 }
 

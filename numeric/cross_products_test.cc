@@ -76,9 +76,10 @@ std::size_t packed_pos(std::size_t i, std::size_t j) { return i + j * (j + 1) / 
 
 TEST(CrossProducts, PackedEqualsOneObservationAtATime) {
     for (const Case& c : kCases) {
-        check(c, c.m * (c.m + 1) / 2, packed_pos, [](float* out, const float* dev, std::size_t m, std::size_t b) {
-            add_cross_products_packed(out, dev, m, b);
-        });
+        check(c, c.m * (c.m + 1) / 2, packed_pos,
+              [](float* out, const float* dev, std::size_t m, std::size_t b) {
+                  add_cross_products_packed(out, dev, m, b);
+              });
     }
 }
 
