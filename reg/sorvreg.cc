@@ -23,30 +23,30 @@ struct Run {
 
 // Reads the counts, reports the table size on the console (before any
 // observation is read), then one statement per observation.
-void read_input(Run& in) {
+void read_input(Run& run) {
     open_unit(kIn, "regin.csv");
-    read_list(kIn, {&in.k, &in.n});
+    read_list(kIn, {&run.k, &run.n});
     // Negative counts mean an empty table or no independent variables.
-    if (in.k < 0) in.k = 0;
-    if (in.n < 0) in.n = 0;
-    write_list(kStdOut, {"The stack is : ", in.k, " by", in.n});
+    if (run.k < 0) run.k = 0;
+    if (run.n < 0) run.n = 0;
+    write_list(kStdOut, {"The stack is : ", run.k, " by", run.n});
 
     // Nothing read for a row (null values) leaves the zeros the store starts with.
-    const std::size_t cols = static_cast<std::size_t>(in.k) + 1;
-    in.stack = Store<float>(store_count({in.n, static_cast<int64_t>(in.k) + 1}));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(in.n); ++i)
-        read_list(kIn, {std::span<float>(in.stack.data() + i * cols, cols)});
+    const std::size_t cols = static_cast<std::size_t>(run.k) + 1;
+    run.stack = Store<float>(store_count({run.n, static_cast<int64_t>(run.k) + 1}));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(run.n); ++i)
+        read_list(kIn, {std::span<float>(run.stack.data() + i * cols, cols)});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvreg", sorvreg_help)) return 0;
-    Run in;
-    read_input(in);
+    Run run;
+    read_input(run);
     // The regression: computes, writes the log and the console report, and
     // opens and writes the coefficients file.
-    tregr(in.stack.data(), in.n, in.k);
+    tregr(run.stack.data(), run.n, run.k);
     // Unit 1 is never opened, so closing it does nothing; the statement stays
     // so that the program's closing sequence is the one it has always had.
     close_unit(kNeverOpened);
