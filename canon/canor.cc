@@ -6,6 +6,7 @@
 
 #include "minv.h"
 #include "nroot.h"
+#include "single.h"
 
 CanorResult canor(int32_t n, int32_t nleft, int32_t nright, const float* r, float* roots, float* wilks,
                   float* cancorr, float* chi2, int32_t* df, float* rcoef, float* lcoef, float* work,
@@ -70,10 +71,10 @@ CanorResult canor(int32_t n, int32_t nleft, int32_t nright, const float* r, floa
     const float fn = static_cast<float>(n), fp = static_cast<float>(ip), fq = static_cast<float>(iq);
     for (std::size_t i = 0; i < q; ++i) {
         if (!(roots[i] > 0.0f)) break;
-        cancorr[i] = static_cast<float>(std::sqrt(static_cast<double>(roots[i])));
+        cancorr[i] = sqrt_f(roots[i]);
         wilks[i] = 1.0f;
         for (std::size_t j = i; j < q; ++j) wilks[i] = (1.0f - roots[j]) * wilks[i];
-        const float logw = static_cast<float>(std::log(static_cast<double>(std::fabs(wilks[i]))));
+        const float logw = log_f(std::fabs(wilks[i]));
         chi2[i] = -((fn - 0.5f * (fp + fq + 1.0f)) * logw);
         // Wider than the result to keep the product defined for any counts.
         const int64_t d = (static_cast<int64_t>(ip) - static_cast<int64_t>(i)) *

@@ -7,6 +7,7 @@
 // standard output, and for every canonical variate the intercept and raw-score
 // weights of its left-hand and right-hand combinations to "canonout.csv".
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -18,10 +19,155 @@
 
 namespace {
 
-constexpr int32_t kIn = 11, kOut = 12, kLog = 13, kConsole = 6;
+// Units: the files of the run, and the console stream connected at start.
+constexpr int32_t kIn = 11;     // canonin.csv
+constexpr int32_t kOut = 12;    // canonout.csv
+constexpr int32_t kLog = 13;    // canonlog.txt
+constexpr int32_t kStdOut = 6;  // standard output
+
+// Everything a run holds, in stores sized from the counts read.
+struct Run {
+    int32_t p = 0, q = 0, n = 0;  // left-hand and right-hand variables, observations
+    int64_t t = 0;                // p + q
+    Store<float> rx, work4, r, x;
+    Store<float> row, means, stds, dsum, dev, tmean;
+    Store<float> roots, wilks, cancorr, chi2;
+    Store<int32_t> df, pivots;
+    Store<float> rcoef, lcoef;  // canor's weights, then the raw-score weights
+    Store<float> lint, rint;    // the intercepts of the left and right combinations
+    CanorResult res;
+};
 
 std::span<const float> first(const Store<float>& s, int64_t count) {
     return {s.data(), static_cast<std::size_t>(count)};
+}
+
+// Reads the counts and the observations.
+void read_input(Run& run) {
+    open_unit(kIn, "canonin.csv");
+    read_list(kIn, {&run.p, &run.q, &run.n});
+    run.p = std::max(run.p, 0);
+    run.q = std::max(run.q, 0);
+    run.n = std::max(run.n, 0);
+    run.t = static_cast<int64_t>(run.p) + run.q;
+    const int32_t p = run.p, q = run.q, n = run.n;
+    const int64_t t = run.t;
+
+    // Stores sized from the counts; the t x t ones first, so that counts too
+    // large to hold end the run before the observations are read. Once they
+    // are held, t, p*q and q*q fit 32 bits.
+    run.rx = Store<float>(store_count({t, t}));
+    run.work4 = Store<float>(std::max(store_count({t, t}), store_count({p, q}) + store_count({2, q, q})));
+    run.r = Store<float>(store_count({t, t + 1}) / 2);
+    run.x = Store<float>(store_count({n, t}));
+    run.row = Store<float>(store_count({t}));
+    run.means = Store<float>(store_count({t}));
+    run.stds = Store<float>(store_count({t}));
+    run.dsum = Store<float>(store_count({t}));
+    run.dev = Store<float>(store_count({t}));
+    run.tmean = Store<float>(store_count({t}));
+    run.roots = Store<float>(store_count({q}));
+    run.wilks = Store<float>(store_count({q}));
+    run.cancorr = Store<float>(store_count({q}));
+    run.chi2 = Store<float>(store_count({q}));
+    run.df = Store<int32_t>(store_count({q}));
+    run.pivots = Store<int32_t>(store_count({2, p}));
+    run.rcoef = Store<float>(store_count({q, q}));
+    run.lcoef = Store<float>(store_count({p, q}));
+    run.lint = Store<float>(store_count({q}));
+    run.rint = Store<float>(store_count({q}));
+
+    // One statement per observation; a null value leaves the observation at 0.
+    const std::size_t rows = static_cast<std::size_t>(n);
+    for (std::size_t i = 0; i < rows; ++i) {
+        std::fill(run.row.data(), run.row.data() + t, 0.0f);
+        read_list(kIn, {std::span<float>(run.row.data(), static_cast<std::size_t>(t))});
+        for (std::size_t j = 0; j < static_cast<std::size_t>(t); ++j) run.x[j * rows + i] = run.row[j];
+    }
+}
+
+void compute_moments(Run& run) {
+    corre(run.n, static_cast<int32_t>(run.t), kCorreInMemory, run.x.data(), run.means.data(), run.stds.data(),
+          run.rx.data(), run.r.data(), run.dsum.data(), run.dev.data(), run.tmean.data());
+}
+
+// Log entries 1-4: means and standard deviations.
+void write_moments(const Run& run) {
+    write_list(kLog, {"MEANS:"});
+    write_list(kLog, {first(run.means, run.t)});
+    write_list(kLog, {"STANDARD DEVIATIONS:"});
+    write_list(kLog, {first(run.stds, run.t)});
+}
+
+// The canonical analysis, then the raw-score weights and intercepts.
+void compute_canonical(Run& run) {
+    const int32_t p = run.p, q = run.q;
+    run.res = canor(run.n, p, q, run.r.data(), run.roots.data(), run.wilks.data(), run.cancorr.data(),
+                    run.chi2.data(), run.df.data(), run.rcoef.data(), run.lcoef.data(), run.work4.data(),
+                    run.pivots.data());
+    // A singular left-hand block leaves nothing meaningful: every result that
+    // depends on its inverse is written as not-a-number. Variates that were
+    // not delivered (a root that is not positive, always when q > p) get a
+    // canonical correlation of 0 and zero weights.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t k = 0; k < q; ++k) {
+        if (run.res.singular) {
+            run.roots[k] = nan;
+            run.cancorr[k] = nan;
+        } else if (k >= run.res.delivered) {
+            run.cancorr[k] = 0.0f;
+        }
+    }
+
+    // Raw-score weights: canor's weights apply to standardised variables and
+    // the left-hand ones carry one division by the canonical correlation
+    // already; each is divided by it once more.
+    for (int32_t k = 0; k < q; ++k) {
+        float* wl = run.lcoef.data() + static_cast<std::size_t>(k) * p;
+        float* wr = run.rcoef.data() + static_cast<std::size_t>(k) * q;
+        float cl = 0.0f, cr = 0.0f;
+        if (run.res.singular || k >= run.res.delivered) {
+            const float fill = run.res.singular ? nan : 0.0f;
+            std::fill(wl, wl + p, fill);
+            std::fill(wr, wr + q, fill);
+            cl = cr = fill;
+        } else {
+            const float rho = run.cancorr[k];
+            for (int32_t i = 0; i < p; ++i) {
+                wl[i] = wl[i] / (rho * run.stds[i]);
+                cl = cl - wl[i] * run.means[i];
+            }
+            for (int32_t i = 0; i < q; ++i) {
+                wr[i] = wr[i] / (rho * run.stds[p + i]);
+                cr = cr - wr[i] * run.means[p + i];
+            }
+        }
+        run.lint[k] = cl;
+        run.rint[k] = cr;
+    }
+}
+
+// Log entries 5-9: the eigenvalues and the correlation matrix, row by row
+// (each row gathered from the packed matrix into the row store).
+void write_correlations(Run& run) {
+    const int64_t t = run.t;
+    write_list(kLog, {"EIGENVALUES:"});
+    write_list(kLog, {first(run.roots, run.q)});
+    write_list(kLog, {"CORRELATION COEFFICIENTS:"});
+    for (int64_t j = 0; j < t; ++j) {
+        write_list(kLog, {""});
+        for (int64_t i = 0; i < t; ++i)
+            run.row[i] = i <= j ? run.r[i + j * (j + 1) / 2] : run.r[j + i * (i + 1) / 2];
+        write_list(kLog, {first(run.row, t)});
+    }
+}
+
+// Log entries 10-11, the canonical correlations, then the same on the console.
+void write_canonical_correlations(const Run& run) {
+    write_list(kLog, {"CANONICAL CORRELATIONS:"});
+    write_list(kLog, {first(run.cancorr, run.q)});
+    write_list(kStdOut, {"CANONICAL CORRELATIONS:"});
+    write_list(kStdOut, {first(run.cancorr, run.q)});
 }
 
 // One block of "canonout.csv": the intercept, the weights (all but the last
@@ -33,107 +179,31 @@ void write_block(float intercept, const float* w, int32_t count) {
     write_list(kOut, {""});
 }
 
+// For each canonical variate, its left-hand block, then its right-hand block.
+void write_weights(const Run& run) {
+    for (int32_t k = 0; k < run.q; ++k) {
+        write_block(run.lint[k], run.lcoef.data() + static_cast<std::size_t>(k) * run.p, run.p);
+        write_block(run.rint[k], run.rcoef.data() + static_cast<std::size_t>(k) * run.q, run.q);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvcanon", sorvcanon_help)) return 0;
-    int32_t p = 0, q = 0, n = 0;
-    open_unit(kIn, "canonin.csv");
-    read_list(kIn, {&p, &q, &n});
-    p = std::max(p, 0);
-    q = std::max(q, 0);
-    n = std::max(n, 0);
-    const int64_t t = static_cast<int64_t>(p) + q;
-
-    // Stores sized from the counts; the t x t ones first, so that counts too
-    // large to hold end the run before the observations are read. Once they
-    // are held, t, p*q and q*q fit 32 bits.
-    Store<float> rx(store_count({t, t}));
-    Store<float> work4(std::max(store_count({t, t}), store_count({p, q}) + store_count({2, q, q})));
-    Store<float> r(store_count({t, t + 1}) / 2);
-    Store<float> x(store_count({n, t}));
-    Store<float> row(store_count({t})), means(store_count({t})), stds(store_count({t}));
-    Store<float> dsum(store_count({t})), dev(store_count({t})), tmean(store_count({t}));
-    Store<float> roots(store_count({q})), wilks(store_count({q})), cancorr(store_count({q}));
-    Store<float> chi2(store_count({q}));
-    Store<int32_t> df(store_count({q})), pivots(store_count({2, p}));
-    Store<float> rcoef(store_count({q, q})), lcoef(store_count({p, q}));
-    const int32_t nt = static_cast<int32_t>(t);
-    const std::size_t rows = static_cast<std::size_t>(n);
-
-    // One statement per observation; a null value leaves the observation at 0.
-    for (std::size_t i = 0; i < rows; ++i) {
-        std::fill(row.data(), row.data() + t, 0.0f);
-        read_list(kIn, {std::span<float>(row.data(), static_cast<std::size_t>(t))});
-        for (std::size_t j = 0; j < static_cast<std::size_t>(t); ++j) x[j * rows + i] = row[j];
-    }
-
+    Run run;
+    read_input(run);
+    // All input is read before an output is opened, so a failed read leaves
+    // both outputs as they were. The weights file is opened only after log
+    // entries 1-9: a failure to open it leaves those entries in the log.
     open_unit(kLog, "canonlog.txt");
-    corre(n, nt, 1, x.data(), means.data(), stds.data(), rx.data(), r.data(), dsum.data(), dev.data(),
-          tmean.data());
-    write_list(kLog, {"MEANS:"});
-    write_list(kLog, {first(means, t)});
-    write_list(kLog, {"STANDARD DEVIATIONS:"});
-    write_list(kLog, {first(stds, t)});
-
-    const CanorResult res = canor(n, p, q, r.data(), roots.data(), wilks.data(), cancorr.data(), chi2.data(),
-                                  df.data(), rcoef.data(), lcoef.data(), work4.data(), pivots.data());
-    // A singular left-hand block leaves nothing meaningful: every result that
-    // depends on its inverse is written as not-a-number. Variates that were
-    // not delivered (a root that is not positive, always when q > p) get a
-    // canonical correlation of 0 and zero weights.
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (int32_t k = 0; k < q; ++k) {
-        if (res.singular) {
-            roots[k] = nan;
-            cancorr[k] = nan;
-        } else if (k >= res.delivered) {
-            cancorr[k] = 0.0f;
-        }
-    }
-
-    write_list(kLog, {"EIGENVALUES:"});
-    write_list(kLog, {first(roots, q)});
-    write_list(kLog, {"CORRELATION COEFFICIENTS:"});
-    for (int64_t j = 0; j < t; ++j) {
-        write_list(kLog, {""});
-        for (int64_t i = 0; i < t; ++i) row[i] = i <= j ? r[i + j * (j + 1) / 2] : r[j + i * (i + 1) / 2];
-        write_list(kLog, {first(row, t)});
-    }
-
+    compute_moments(run);
+    write_moments(run);
+    compute_canonical(run);
+    write_correlations(run);
     open_unit(kOut, "canonout.csv");
-    write_list(kLog, {"CANONICAL CORRELATIONS:"});
-    write_list(kLog, {first(cancorr, q)});
-    write_list(kConsole, {"CANONICAL CORRELATIONS:"});
-    write_list(kConsole, {first(cancorr, q)});
-
-    // Raw-score weights: canor's weights apply to standardised variables and
-    // the left-hand ones carry one division by the canonical correlation
-    // already; each is divided by it once more.
-    for (int32_t k = 0; k < q; ++k) {
-        float* wl = lcoef.data() + static_cast<std::size_t>(k) * p;
-        float* wr = rcoef.data() + static_cast<std::size_t>(k) * q;
-        float cl = 0.0f, cr = 0.0f;
-        if (res.singular || k >= res.delivered) {
-            const float fill = res.singular ? nan : 0.0f;
-            std::fill(wl, wl + p, fill);
-            std::fill(wr, wr + q, fill);
-            cl = cr = fill;
-        } else {
-            const float rho = cancorr[k];
-            for (int32_t i = 0; i < p; ++i) {
-                wl[i] = wl[i] / (rho * stds[i]);
-                cl = cl - wl[i] * means[i];
-            }
-            for (int32_t i = 0; i < q; ++i) {
-                wr[i] = wr[i] / (rho * stds[p + i]);
-                cr = cr - wr[i] * means[p + i];
-            }
-        }
-        write_block(cl, wl, p);
-        write_block(cr, wr, q);
-    }
-
+    write_canonical_correlations(run);
+    write_weights(run);
     close_unit(kOut);
     close_unit(kLog);
     close_unit(kIn);

@@ -4,179 +4,118 @@
 // to standard error), and to "factorout.csv" the intercept and coefficients
 // that turn an observation into its standardised score on each component.
 // Everything is computed in single precision.
-
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "eigen.h"
+#include "components.h"
+#include "cross_products.h"
+#include "moments.h"
 #include "recio.h"
 #include "sorvfactor_help.h"
 
 namespace {
 
-constexpr int32_t kStdErr = 0;
-constexpr int32_t kIn = 11;
-constexpr int32_t kOut = 12;
-constexpr int32_t kLog = 13;
+// Units: the files of the run, and the console stream connected at start.
+constexpr int32_t kIn = 11;     // factorin.csv
+constexpr int32_t kOut = 12;    // factorout.csv
+constexpr int32_t kLog = 13;    // factorlog.csv
+constexpr int32_t kStdErr = 0;  // standard error
 
 // Up to this many variables the correlation rows also go to standard error.
 constexpr std::size_t kMaxConsoleCorrelations = 8;
 
-// Observations per pass of the cross-product sums.
-constexpr std::size_t kBlock = 4;
-
-float root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
-
-WriteItem values(const float* p, std::size_t count) { return WriteItem(std::span<const float>(p, count)); }
-
-// All stores of a run, sized from the counts read.
-struct Stores {
+// Everything a run holds, in stores sized from the counts read.
+struct Run {
     std::size_t m = 0;  // variables
     std::size_t n = 0;  // observations
     Store<float> x;     // observation i, variable j at x[i*m + j]
     Store<float> mean;
     Store<float> sd;
-    Store<float> ss;    // sums of squares, later the eigenvalues
+    Store<float> ss;    // sums of squares, then the eigenvalues
     Store<float> r;     // correlations, packed: (b, a), b <= a, at a(a+1)/2 + b
-    Store<float> v;     // eigenvectors, column-major m x m
-    Store<float> w;     // the coefficients of one component
-    Store<float> dev;   // deviations of kBlock observations from the means
+    Store<float> v;     // eigenvectors, column-major m x m, then the coefficients
+    Store<float> c;     // the intercepts of the components
+    Store<float> dev;   // deviations of the observations of one pass
 };
 
-// Reads the counts and the observations; every store is taken before the
+WriteItem values(const float* p, std::size_t count) { return WriteItem(std::span<const float>(p, count)); }
+
+// Reads the counts and the observations. Every store is taken before the
 // observations are read, so an input too large to hold fails at once.
-void read_input(Stores& s) {
+void read_input(Run& run) {
     open_unit(kIn, "factorin.csv");
     int32_t m = 0;
     int32_t n = 0;
     read_list(kIn, {&m, &n});
-    s.m = m > 0 ? static_cast<std::size_t>(m) : 0;
-    s.n = n > 0 ? static_cast<std::size_t>(n) : 0;
-    const uint64_t m64 = s.m;
-    s.x = Store<float>(store_count({n, m}));
-    s.mean = Store<float>(m64);
-    s.sd = Store<float>(m64);
-    s.ss = Store<float>(m64);
-    s.r = Store<float>(m64 * (m64 + 1) / 2);
-    s.v = Store<float>(store_count({m, m}));
-    s.w = Store<float>(m64);
-    s.dev = Store<float>(m64 * kBlock);
-    for (std::size_t i = 0; i < s.n; ++i) {
-        read_list(kIn, {ReadItem(std::span<float>(s.x.data() + i * s.m, s.m))});
+    run.m = m > 0 ? static_cast<std::size_t>(m) : 0;
+    run.n = n > 0 ? static_cast<std::size_t>(n) : 0;
+    const uint64_t m64 = run.m;
+    run.x = Store<float>(store_count({n, m}));
+    run.mean = Store<float>(m64);
+    run.sd = Store<float>(m64);
+    run.ss = Store<float>(m64);
+    run.r = Store<float>(m64 * (m64 + 1) / 2);
+    run.v = Store<float>(store_count({m, m}));
+    run.c = Store<float>(m64);
+    run.dev = Store<float>(m64 * kCrossBlock);
+    for (std::size_t i = 0; i < run.n; ++i) {
+        read_list(kIn, {ReadItem(std::span<float>(run.x.data() + i * run.m, run.m))});
     }
 }
 
-// Means, standard deviations and the packed correlation matrix. Each sum runs
-// over the observations in order; the passes visit observations in the outer
-// loop only because the observations are stored row by row.
-void correlate(Stores& s) {
-    const std::size_t m = s.m;
-    const float fn = static_cast<float>(s.n);
-    const float fn1 = static_cast<float>(static_cast<int64_t>(s.n) - 1);
-    float* mean = s.mean.data();
-    float* ss = s.ss.data();
-    float* r = s.r.data();
-    float* dev = s.dev.data();
-
-    for (std::size_t i = 0; i < s.n; ++i) {
-        const float* row = s.x.data() + i * m;
-        for (std::size_t j = 0; j < m; ++j) mean[j] = mean[j] + row[j];
-    }
-    for (std::size_t j = 0; j < m; ++j) mean[j] = mean[j] / fn;
-
-    for (std::size_t i = 0; i < s.n; ++i) {
-        const float* row = s.x.data() + i * m;
-        for (std::size_t j = 0; j < m; ++j) {
-            const float d = row[j] - mean[j];
-            ss[j] = ss[j] + d * d;
-        }
-    }
-    for (std::size_t j = 0; j < m; ++j) s.sd[j] = root(ss[j] / fn1);
-
-    // Cross-products, observation after observation into each entry. Four
-    // observations are taken per pass so an entry stays in a register while
-    // its four products are added, one after the other as for single ones.
-    std::size_t i = 0;
-    for (; i + kBlock <= s.n; i += kBlock) {
-        for (std::size_t q = 0; q < kBlock; ++q) {
-            const float* row = s.x.data() + (i + q) * m;
-            for (std::size_t j = 0; j < m; ++j) dev[q * m + j] = row[j] - mean[j];
-        }
-        const float* d0 = dev;
-        const float* d1 = dev + m;
-        const float* d2 = dev + 2 * m;
-        const float* d3 = dev + 3 * m;
-        for (std::size_t a = 0; a < m; ++a) {
-            const float e0 = d0[a], e1 = d1[a], e2 = d2[a], e3 = d3[a];
-            float* col = r + a * (a + 1) / 2;
-            for (std::size_t b = 0; b <= a; ++b) {
-                float t = col[b];
-                t = t + d0[b] * e0;
-                t = t + d1[b] * e1;
-                t = t + d2[b] * e2;
-                t = t + d3[b] * e3;
-                col[b] = t;
-            }
-        }
-    }
-    for (; i < s.n; ++i) {
-        const float* row = s.x.data() + i * m;
-        for (std::size_t j = 0; j < m; ++j) dev[j] = row[j] - mean[j];
-        for (std::size_t a = 0; a < m; ++a) {
-            const float d = dev[a];
-            float* col = r + a * (a + 1) / 2;
-            for (std::size_t b = 0; b <= a; ++b) col[b] = col[b] + dev[b] * d;
-        }
-    }
-    for (std::size_t a = 0; a < m; ++a) {
-        float* col = r + a * (a + 1) / 2;
-        for (std::size_t b = 0; b <= a; ++b) col[b] = col[b] / (s.sd[a] * s.sd[b] * fn1);
-    }
+void compute_moments(Run& run) {
+    factor_moments(run.x.data(), run.n, run.m, run.mean.data(), run.sd.data(), run.ss.data(), run.r.data(),
+                   run.dev.data());
 }
 
 // Means, standard deviations and correlation rows, to the log and the console.
-void write_moments(const Stores& s) {
+void write_moments(const Run& run) {
     static const FormatPtr means = parse_format("(' MEANS'/(8F10.4))");
     static const FormatPtr sds = parse_format("(' STD.DEVS.'/(8F10.4))");
     static const FormatPtr heading = parse_format("(' CORR.COEF')");
     static const FormatPtr row = parse_format("((8F10.4))");
-    const std::size_t m = s.m;
+    const std::size_t m = run.m;
     const bool console_rows = m <= kMaxConsoleCorrelations;
 
-    write_formatted(kStdErr, means, {values(s.mean.data(), m)});
-    write_formatted(kLog, means, {values(s.mean.data(), m)});
-    write_formatted(kStdErr, sds, {values(s.sd.data(), m)});
-    write_formatted(kLog, sds, {values(s.sd.data(), m)});
+    write_formatted(kStdErr, means, {values(run.mean.data(), m)});
+    write_formatted(kLog, means, {values(run.mean.data(), m)});
+    write_formatted(kStdErr, sds, {values(run.sd.data(), m)});
+    write_formatted(kLog, sds, {values(run.sd.data(), m)});
     if (console_rows) write_formatted(kStdErr, heading, {});
     write_formatted(kLog, heading, {});
     // Row a of the lower triangle is column a of the packed upper triangle.
     for (std::size_t a = 0; a < m; ++a) {
-        const float* col = s.r.data() + a * (a + 1) / 2;
+        const float* col = run.r.data() + a * (a + 1) / 2;
         write_formatted(kLog, row, {values(col, a + 1)});
         if (console_rows) write_formatted(kStdErr, row, {values(col, a + 1)});
     }
 }
 
-void write_eigenvalues(const Stores& s) {
+// The eigenanalysis consumes the correlations, so it follows their writing.
+// Each eigenvector becomes the coefficients of its component in place.
+void compute_components(Run& run) {
+    const std::size_t m = run.m;
+    principal_components(run.r.data(), run.v.data(), m, run.ss.data());
+    for (std::size_t k = 0; k < m; ++k) {
+        float* vk = run.v.data() + k * m;
+        run.c[k] = component_coefficients(vk, run.ss[k], run.mean.data(), run.sd.data(), m, vk);
+    }
+}
+
+void write_eigenvalues(const Run& run) {
     static const FormatPtr eigenvalues = parse_format("(' EIGEN VALUES'/(8F10.4))");
-    write_formatted(kStdErr, eigenvalues, {values(s.ss.data(), s.m)});
-    write_formatted(kLog, eigenvalues, {values(s.ss.data(), s.m)});
+    write_formatted(kStdErr, eigenvalues, {values(run.ss.data(), run.m)});
+    write_formatted(kLog, eigenvalues, {values(run.ss.data(), run.m)});
 }
 
 // For each component, largest eigenvalue first: the intercept, the m
 // coefficients and a line holding one blank.
-void write_components(Stores& s) {
-    const std::size_t m = s.m;
-    float* w = s.w.data();
+void write_components(const Run& run) {
+    const std::size_t m = run.m;
     for (std::size_t k = 0; k < m; ++k) {
-        const float root_k = root(s.ss[k]);
-        const float* vk = s.v.data() + k * m;
-        for (std::size_t i = 0; i < m; ++i) w[i] = vk[i] / (root_k * s.sd[i]);
-        float c = 0.0f;
-        for (std::size_t i = 0; i < m; ++i) c = c - w[i] * s.mean[i];
-        write_list(kOut, {c, ","});
+        const float* w = run.v.data() + k * m;
+        write_list(kOut, {run.c[k], ","});
         for (std::size_t i = 0; i + 1 < m; ++i) write_list(kOut, {w[i], ","});
         write_list(kOut, {w[m - 1]});
         write_list(kOut, {""});
@@ -187,18 +126,19 @@ void write_components(Stores& s) {
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvfactor", sorvfactor_help)) return 0;
-    Stores s;
-    read_input(s);
+    Run run;
+    read_input(run);
+    // All input is read before an output is opened, so a failed read leaves
+    // both outputs as they were; the log is opened before the coefficients
+    // file, so a failure in between (an output that cannot be opened or
+    // written) leaves the coefficients file as it was.
     open_unit(kLog, "factorlog.csv");
-    correlate(s);
-    write_moments(s);
-
-    eigen(s.r.data(), s.v.data(), static_cast<int32_t>(s.m), 0);
-    for (std::size_t k = 0; k < s.m; ++k) s.ss[k] = s.r[k * (k + 3) / 2];
-    write_eigenvalues(s);
-
+    compute_moments(run);
+    write_moments(run);
+    compute_components(run);
+    write_eigenvalues(run);
     open_unit(kOut, "factorout.csv");
-    write_components(s);
+    write_components(run);
     close_unit(kOut);
     close_unit(kLog);
     close_unit(kIn);

@@ -1,13 +1,7 @@
 #include "hpfilter.h"
 
-namespace {
-// The work table is kept between calls for reuse with the same n and lambda.
-double ss = 0.0;
-int32_t nn = 0;
-}  // namespace
-
 void hpfilt(const double* y_, double* d_, double* t_, double* v_, int32_t ldv, int32_t n, double lambda,
-            int16_t reuse) {
+            int16_t reuse, HpfiltState& state) {
     // Indexes count from 1, as in the recursions.
     auto y = [&](int32_t i) -> double { return y_[i - 1]; };
     auto t = [&](int32_t i) -> double& { return t_[i - 1]; };
@@ -16,9 +10,9 @@ void hpfilt(const double* y_, double* d_, double* t_, double* v_, int32_t ldv, i
         return v_[static_cast<int64_t>(k - 1) * ldv + (i - 1)];
     };
 
-    if (!(reuse == 1 && n == nn && lambda == ss)) {
-        ss = lambda;
-        nn = n;
+    if (!(reuse == 1 && n == state.n && lambda == state.lambda)) {
+        state.lambda = lambda;
+        state.n = n;
         double p = 1.0, r = 1.0, q = 0.0;
         for (int32_t i = 3; i <= n; ++i) {
             const double a = p;

@@ -4,10 +4,19 @@
 
 #include <cstdint>
 
+// What the filter keeps between calls: the smoothing parameter and the number
+// of observations for which the work table was last computed (none yet: 0, 0).
+// The caller holds it, with the work table it describes.
+struct HpfiltState {
+    double lambda = 0.0;
+    int32_t n = 0;
+};
+
 // y(1..n) the series; d(1..n) receives y minus the trend and t(1..n) the
 // trend; v is the work table of 3 columns with leading dimension ldv >= n
 // (column k of row i at (k-1)*ldv + i, counted from 1), rows 3..n set here.
-// reuse = 1 keeps the work table of the previous call when n and lambda are
-// the same. Needs n >= 2.
+// reuse = 1 keeps the work table when state says it was computed for the
+// same n and lambda; otherwise it is computed and state records n and lambda.
+// Needs n >= 2.
 void hpfilt(const double* y, double* d, double* t, double* v, int32_t ldv, int32_t n, double lambda,
-            int16_t reuse);
+            int16_t reuse, HpfiltState& state);

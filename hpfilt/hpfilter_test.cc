@@ -1,6 +1,7 @@
 // The filter routine on series whose trend is known without computing it:
 // two observations and straight lines are their own trend (their second
-// differences vanish), and the work table is kept for reuse only when asked.
+// differences vanish), and the work table is kept for reuse only when asked
+// and only as the caller's state describes it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,13 +15,20 @@ struct Filtered {
     std::vector<double> t, d, v;
 };
 
-Filtered filter(const std::vector<double>& y, double lambda, int16_t reuse = 0, Filtered r = {}) {
+Filtered filter(HpfiltState& state, const std::vector<double>& y, double lambda, int16_t reuse = 0,
+                Filtered r = {}) {
     const int32_t n = static_cast<int32_t>(y.size());
     r.t.resize(y.size());
     r.d.resize(y.size());
     r.v.resize(3 * y.size());
-    hpfilt(y.data(), r.d.data(), r.t.data(), r.v.data(), n, n, lambda, reuse);
+    hpfilt(y.data(), r.d.data(), r.t.data(), r.v.data(), n, n, lambda, reuse, state);
     return r;
+}
+
+// One call with a state of its own.
+Filtered filter(const std::vector<double>& y, double lambda) {
+    HpfiltState state;
+    return filter(state, y, lambda);
 }
 
 TEST(Hpfilt, TwoObservationsAreTheirOwnTrend) {
@@ -55,18 +63,34 @@ TEST(Hpfilt, DeviationsAreSeriesMinusTrend) {
 
 TEST(Hpfilt, WorkTableKeptOnlyForReuseWithSameCountAndLambda) {
     const std::vector<double> y = {1, 4, 2, 8, 5, 7, 3, 9};
-    const Filtered first = filter(y, 10);
+    HpfiltState state;
+    const Filtered first = filter(state, y, 10);
     // Reuse with the same n and lambda: the table is not recomputed, so a
     // spoiled table shows in the result.
     Filtered spoiled = first;
     for (double& x : spoiled.v) x *= 2;
-    const Filtered reused = filter(y, 10, 1, spoiled);
+    const Filtered reused = filter(state, y, 10, 1, spoiled);
     EXPECT_NE(reused.t, first.t);
     // Another lambda: the table is computed again despite reuse = 1.
     Filtered again = spoiled;
-    filter(y, 20, 1, again);
-    const Filtered recomputed = filter(y, 10, 1, spoiled);
+    filter(state, y, 20, 1, again);
+    const Filtered recomputed = filter(state, y, 10, 1, spoiled);
     EXPECT_EQ(recomputed.t, first.t);
+}
+
+// The state belongs to its caller: one that has not computed the table for
+// this n and lambda computes it, whatever another state has seen.
+TEST(Hpfilt, ReuseFollowsTheCallersOwnState) {
+    const std::vector<double> y = {1, 4, 2, 8, 5, 7, 3, 9};
+    HpfiltState seen;
+    Filtered spoiled = filter(seen, y, 10);
+    const Filtered first = spoiled;
+    for (double& x : spoiled.v) x *= 2;
+    HpfiltState fresh;
+    EXPECT_EQ(filter(fresh, y, 10, 1, spoiled).t, first.t);
+    EXPECT_EQ(fresh.lambda, 10.0);
+    EXPECT_EQ(fresh.n, 8);
+    EXPECT_NE(filter(seen, y, 10, 1, spoiled).t, first.t);
 }
 
 }  // namespace

@@ -3,44 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
-namespace {
-constexpr std::size_t kBlock = 8;  // observations per pass over the packed cross-products
-// Four single-precision lanes, each computing exactly what the scalar code would.
-typedef float float4 __attribute__((vector_size(16)));
-
-// Adds the products of the deviations of b observations (observation l at
-// dev[l*m ...]) to the packed cross-products r, observation after observation
-// for every entry. B = b fixes the block size at compile time (0: b at run time).
-template <std::size_t B>
-void add_products(float* r, const float* dev, std::size_t m, std::size_t b) {
-    if (B != 0) b = B;
-    float* rp = r;
-    for (std::size_t j = 0; j < m; ++j) {
-        float dj[kBlock];
-        for (std::size_t l = 0; l < b; ++l) dj[l] = dev[l * m + j];
-        std::size_t k = 0;
-        for (; k + 4 <= j + 1; k += 4) {
-            float4 acc;
-            std::memcpy(&acc, rp + k, sizeof acc);
-            for (std::size_t l = 0; l < b; ++l) {
-                float4 d;
-                std::memcpy(&d, dev + l * m + k, sizeof d);
-                acc = dj[l] * d + acc;
-            }
-            std::memcpy(rp + k, &acc, sizeof acc);
-        }
-        for (; k <= j; ++k) {
-            float acc = rp[k];
-            for (std::size_t l = 0; l < b; ++l) acc = dj[l] * dev[l * m + k] + acc;
-            rp[k] = acc;
-        }
-        rp += j + 1;
-    }
-}
-
-}  // namespace
+#include "cross_products.h"
+#include "single.h"
 
 void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means, float* stds, float* rx,
            float* r, float* dsum, float* dev, float* tmean) {
@@ -70,7 +35,7 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
     // rx (free until its own step below): each packed entry still receives
     // its products observation after observation, in order, so the result is
     // that of one observation at a time, with fewer passes over r.
-    const std::size_t block = std::min<std::size_t>(kBlock, mm);
+    const std::size_t block = std::min<std::size_t>(kCrossBlock, mm);
     for (std::size_t i0 = 0; block > 0 && i0 < nn; i0 += block) {
         const std::size_t b = std::min(block, nn - i0);
         for (std::size_t j = 0; j < mm; ++j) {
@@ -82,10 +47,7 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
         }
         for (std::size_t l = 0; l < b; ++l)
             for (std::size_t j = 0; j < mm; ++j) dsum[j] = dsum[j] + rx[l * mm + j];
-        if (b == kBlock)
-            add_products<kBlock>(r, rx, mm, b);
-        else
-            add_products<0>(r, rx, mm, b);
+        add_cross_products_packed(r, rx, mm, b);
         if (i0 + b == nn)  // the work vector ends holding the last observation's deviations
             for (std::size_t j = 0; j < mm; ++j) dev[j] = rx[(b - 1) * mm + j];
     }
@@ -100,7 +62,7 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
     // Root sums of squares.
     for (std::size_t j = 0; j < mm; ++j) {
         const float d = std::fabs(r[j * (j + 1) / 2 + j]);
-        stds[j] = static_cast<float>(std::sqrt(static_cast<double>(d)));
+        stds[j] = sqrt_f(d);
     }
 
     // Full cross-product matrix, then correlations (0 where a root is exactly 0).
@@ -117,7 +79,7 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
         }
     }
 
-    fn = static_cast<float>(std::sqrt(static_cast<double>(fn - 1.0f)));
+    fn = sqrt_f(fn - 1.0f);
     for (std::size_t j = 0; j < mm; ++j) stds[j] = stds[j] / fn;
     for (std::size_t j = 0; j < mm; ++j) dsum[j] = rx[j * mm + j];
 }

@@ -25,8 +25,8 @@ Moments run(const std::vector<std::vector<float>>& vars) {
                std::vector<float>(static_cast<std::size_t>(m) * m, junk),
                std::vector<float>(static_cast<std::size_t>(m) * (m + 1) / 2, junk),
                std::vector<float>(m, junk), std::vector<float>(m, junk), std::vector<float>(m, junk)};
-    corre(n, m, 1, x.data(), mo.means.data(), mo.stds.data(), mo.rx.data(), mo.r.data(), mo.dsum.data(),
-          mo.dev.data(), mo.tmean.data());
+    corre(n, m, kCorreInMemory, x.data(), mo.means.data(), mo.stds.data(), mo.rx.data(), mo.r.data(),
+          mo.dsum.data(), mo.dev.data(), mo.tmean.data());
     return mo;
 }
 
@@ -90,8 +90,10 @@ TEST(Corre, OneObservation) {
 
 TEST(Corre, NoVariablesOrNegativeCountsTouchNothing) {
     float sentinel = 3.0f;
-    corre(5, 0, 1, nullptr, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel);
-    corre(5, -2, 1, nullptr, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel);
+    corre(5, 0, kCorreInMemory, nullptr, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel,
+          &sentinel);
+    corre(5, -2, kCorreInMemory, nullptr, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel, &sentinel,
+          &sentinel);
     EXPECT_EQ(sentinel, 3.0f);
 }
 

@@ -4,13 +4,12 @@
 #include <cstddef>
 #include <utility>
 
+#include "single.h"
+
 namespace {
 
 // Position of element (i, j), i <= j, both from 0, in packed storage.
 inline std::size_t packed(std::size_t i, std::size_t j) { return i + j * (j + 1) / 2; }
-
-// Square root taken in double precision and stored in single precision.
-inline float root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 
 // At one threshold a matrix of finite, moderate values needs a handful of
 // sweeps. Values whose squares overflow can make a rotation leave its element
@@ -29,11 +28,11 @@ void rotate(float* a, float* v, std::size_t n, std::size_t l, std::size_t m, boo
     const float alm = a[lm];
 
     const float x = 0.5f * (all - amm);
-    float y = -alm / root(alm * alm + x * x);
+    float y = -alm / sqrt_f(alm * alm + x * x);
     if (x < 0.0f) y = -y;
-    const float sine = y / root(2.0f * (1.0f + root(1.0f - y * y)));
+    const float sine = y / sqrt_f(2.0f * (1.0f + sqrt_f(1.0f - y * y)));
     const float sine2 = sine * sine;
-    const float cosine = root(1.0f - sine2);
+    const float cosine = sqrt_f(1.0f - sine2);
     const float cosine2 = cosine * cosine;
     const float sc = sine * cosine;
 
@@ -77,9 +76,9 @@ void sort_descending(float* a, float* v, std::size_t n, bool vectors) {
 
 }  // namespace
 
-void eigen(float* a, float* v, int32_t n_in, int32_t mode) {
+void eigen(float* a, float* v, int32_t n_in, EigenMode mode) {
     const std::size_t n = n_in > 0 ? static_cast<std::size_t>(n_in) : 0;
-    const bool vectors = mode != 1;
+    const bool vectors = mode == EigenMode::values_and_vectors;
 
     if (vectors) {
         for (std::size_t k = 0; k < n; ++k) {
@@ -98,7 +97,7 @@ void eigen(float* a, float* v, int32_t n_in, int32_t mode) {
     // Already diagonal: straight to the sort. A not-a-number goes on.
     if (!(s <= 0.0f)) {
         const float fn = static_cast<float>(n);
-        const float norm = 1.414f * root(s);
+        const float norm = 1.414f * sqrt_f(s);
         const float final_thr = norm * 1.0e-6f / fn;
         float thr = norm;
         // A not-a-number threshold fails every comparison: no element is

@@ -65,7 +65,7 @@ std::vector<double> reference_eigenvalues(std::vector<std::vector<double>> m) {
 TEST(Eigen, OrderOneIsItsOwnEigenvalue) {
     float a[1] = {-2.5f};
     float v[1] = {9.0f};
-    eigen(a, v, 1, 0);
+    eigen(a, v, 1, EigenMode::values_and_vectors);
     EXPECT_EQ(a[0], -2.5f);
     EXPECT_EQ(v[0], 1.0f);
 }
@@ -73,7 +73,7 @@ TEST(Eigen, OrderOneIsItsOwnEigenvalue) {
 TEST(Eigen, DiagonalMatrixIsOnlySorted) {
     std::vector<float> a = pack({{1, 0, 0}, {0, 3, 0}, {0, 0, 2}});
     std::vector<float> v(9, 5.0f);
-    eigen(a.data(), v.data(), 3, 0);
+    eigen(a.data(), v.data(), 3, EigenMode::values_and_vectors);
     // Diagonal 3, 2, 1 with off-diagonal places still zero.
     EXPECT_EQ(a, pack({{3, 0, 0}, {0, 2, 0}, {0, 0, 1}}));
     // The sort exchanges (1,2) then (2,3): columns e2, e3, e1.
@@ -99,7 +99,7 @@ TEST(Eigen, TwoByTwoValuesVectorsAndSigns) {
         SCOPED_TRACE(testing::Message() << c.a11 << " " << c.a12 << " " << c.a22);
         float a[3] = {c.a11, c.a12, c.a22};
         float v[4] = {};
-        eigen(a, v, 2, 0);
+        eigen(a, v, 2, EigenMode::values_and_vectors);
         EXPECT_NEAR(a[0], c.l1, 4e-7f * std::fabs(c.l1) + 1e-7f);
         EXPECT_NEAR(a[2], c.l2, 4e-7f * std::fabs(c.l1) + 1e-7f);
         for (int i = 0; i < 2; ++i) {
@@ -109,24 +109,24 @@ TEST(Eigen, TwoByTwoValuesVectorsAndSigns) {
     }
 }
 
-TEST(Eigen, ModeOneLeavesVectorsUntouchedAndSorts) {
+TEST(Eigen, ValuesOnlyLeavesVectorsUntouchedAndSorts) {
     float a[3] = {1, 1, 2};
     float v[4] = {7, 7, 7, 7};
-    eigen(a, v, 2, 1);
+    eigen(a, v, 2, EigenMode::values_only);
     EXPECT_NEAR(a[0], 2.6180340f, 1e-6f);
     EXPECT_NEAR(a[2], 0.38196601f, 1e-6f);
     for (float e : v) EXPECT_EQ(e, 7.0f);
 
     std::vector<float> d = pack({{-5, 0, 0}, {0, 1, 0}, {0, 0, 0}});
-    eigen(d.data(), nullptr, 3, 1);
+    eigen(d.data(), nullptr, 3, EigenMode::values_only);
     EXPECT_EQ(diagonal(d, 3), (std::vector<float>{1, 0, -5}));
 }
 
 TEST(Eigen, NonPositiveOrderTouchesNothing) {
     float a[1] = {4};
     float v[1] = {4};
-    eigen(a, v, 0, 0);
-    eigen(a, v, -3, 0);
+    eigen(a, v, 0, EigenMode::values_and_vectors);
+    eigen(a, v, -3, EigenMode::values_and_vectors);
     EXPECT_EQ(a[0], 4);
     EXPECT_EQ(v[0], 4);
 }
@@ -151,7 +151,7 @@ TEST(Eigen, RandomSymmetricMatricesAgainstDoubleJacobi) {
             const double final_thr = 1.414 * std::sqrt(double(s)) * 1.0e-6 / double(n);
 
             std::vector<float> v(n * n);
-            eigen(a.data(), v.data(), static_cast<int32_t>(n), 0);
+            eigen(a.data(), v.data(), static_cast<int32_t>(n), EigenMode::values_and_vectors);
 
             const std::vector<double> ref = reference_eigenvalues(dfull);
             const double scale = std::max(std::fabs(ref.front()), std::fabs(ref.back()));
@@ -195,7 +195,7 @@ TEST(Eigen, EndsOnNonFiniteInput) {
         std::vector<float> a = pack(full);
         const std::vector<float> before = a;
         std::vector<float> v(9, 3.0f);
-        eigen(a.data(), v.data(), 3, 0);
+        eigen(a.data(), v.data(), 3, EigenMode::values_and_vectors);
         EXPECT_EQ(v, (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
         for (std::size_t k = 0; k < a.size(); ++k) {
             if (std::isnan(before[k])) EXPECT_TRUE(std::isnan(a[k]));
@@ -203,7 +203,7 @@ TEST(Eigen, EndsOnNonFiniteInput) {
         }
     }
     // Rotations that spread not-a-numbers or meet infinities still end, and
-    // mode 1 still leaves v alone.
+    // values_only still leaves v alone.
     const std::vector<std::vector<std::vector<float>>> rotated = {
         {{nan, 0.3f, 0.5f}, {0.3f, 1, 0.2f}, {0.5f, 0.2f, 1}},
         {{1, inf, 0.5f}, {inf, 1, 0.2f}, {0.5f, 0.2f, 1}},
@@ -212,10 +212,10 @@ TEST(Eigen, EndsOnNonFiniteInput) {
     for (const auto& full : rotated) {
         std::vector<float> a = pack(full);
         std::vector<float> v(9, 3.0f);
-        eigen(a.data(), v.data(), 3, 1);
+        eigen(a.data(), v.data(), 3, EigenMode::values_only);
         EXPECT_EQ(v, std::vector<float>(9, 3.0f));
         a = pack(full);
-        eigen(a.data(), v.data(), 3, 0);
+        eigen(a.data(), v.data(), 3, EigenMode::values_and_vectors);
     }
 }
 
@@ -224,7 +224,7 @@ TEST(Eigen, RotationThatCannotReduceItsElementStillEnds) {
     // the element 1e10 above the threshold: sweeps must still stop.
     float a[3] = {1e20f, 1e10f, -1e20f};
     float v[4] = {};
-    eigen(a, v, 2, 0);
+    eigen(a, v, 2, EigenMode::values_and_vectors);
     EXPECT_EQ(a[0], 1e20f);
     EXPECT_EQ(a[2], -1e20f);
     EXPECT_EQ(v[0], 1.0f);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "eigen.h"
+#include "single.h"
 
 void nroot(int32_t m, float* a, float* b, float* roots, float* vecs) {
     if (m <= 0) return;
@@ -14,13 +15,12 @@ void nroot(int32_t m, float* a, float* b, float* roots, float* vecs) {
         for (std::size_t i = 0; i <= j; ++i) b[i + j * (j + 1) / 2] = b[j * mm + i];
 
     // b = V D V^T.
-    eigen(b, vecs, m, 0);
+    eigen(b, vecs, m, EigenMode::values_and_vectors);
 
     // D^-1/2 (absolute values, no test for zero).
     for (std::size_t j = 0; j < mm; ++j) {
         const float d = std::fabs(b[j * (j + 1) / 2 + j]);
-        const float root = static_cast<float>(std::sqrt(static_cast<double>(d)));
-        roots[j] = 1.0f / root;
+        roots[j] = 1.0f / sqrt_f(d);
     }
 
     // S = V D^-1/2, full, in b.
@@ -45,7 +45,7 @@ void nroot(int32_t m, float* a, float* b, float* roots, float* vecs) {
         }
 
     // C = W L W^T; the eigenvalues of C are those of b^-1 a.
-    eigen(a, vecs, m, 0);
+    eigen(a, vecs, m, EigenMode::values_and_vectors);
     for (std::size_t i = 0; i < mm; ++i) roots[i] = a[i * (i + 1) / 2 + i];
 
     // Back to the original coordinates: a = S W, full.
@@ -60,7 +60,7 @@ void nroot(int32_t m, float* a, float* b, float* roots, float* vecs) {
     for (std::size_t j = 0; j < mm; ++j) {
         float ss = 0.0f;
         for (std::size_t i = 0; i < mm; ++i) ss = ss + a[j * mm + i] * a[j * mm + i];
-        const float len = static_cast<float>(std::sqrt(static_cast<double>(ss)));
+        const float len = sqrt_f(ss);
         for (std::size_t i = 0; i < mm; ++i) vecs[j * mm + i] = a[j * mm + i] / len;
     }
 }

@@ -31,7 +31,7 @@ TEST(Nroot, IdentityRightMatrixGivesTheOrdinaryProblem) {
     Solved s = solve(m, a, b);
 
     std::vector<float> packed{4.0f, 1.0f, 3.0f, -2.0f, 0.5f, 1.0f}, v(9);
-    eigen(packed.data(), v.data(), m, 0);
+    eigen(packed.data(), v.data(), m, EigenMode::values_and_vectors);
     for (int k = 0; k < m; ++k) {
         EXPECT_EQ(s.roots[k], packed[k * (k + 1) / 2 + k]);
         for (int i = 0; i < m; ++i) EXPECT_NEAR(s.vecs[k * m + i], v[k * m + i], 1e-6);

@@ -1,27 +1,59 @@
 #include "tregr.h"
 
+#include <cstddef>
 #include <span>
 
 #include "recio.h"
+#include "sorvreg_units.h"
 #include "tregr_calc.h"
 
 namespace {
 
-constexpr int32_t kStderr = 0;
-constexpr int32_t kStdout = 6;
-constexpr int32_t kLog = 13;
-constexpr int32_t kOut = 2;
+// The stores of one regression, sized from k (m = k + 1 columns with y).
+struct Work {
+    Store<float> mean, cross, dev, corr, sd, ssq, ry, beta, b, seb;
+    Store<int32_t> prow, pcol;
+    explicit Work(int32_t k)
+        : mean(store_count({int64_t{k} + 1})),
+          cross(store_count({int64_t{k} + 1, int64_t{k} + 1})),
+          dev(store_count({kCrossBlock, int64_t{k} + 1})),
+          corr(store_count({k, k})),
+          sd(store_count({k})),
+          ssq(store_count({k})),
+          ry(store_count({k})),
+          beta(store_count({k})),
+          b(store_count({k})),
+          seb(store_count({k})),
+          prow(store_count({k})),
+          pcol(store_count({k})) {}
+    TregrWork view() {
+        return {mean.data(), cross.data(), dev.data(), corr.data(), sd.data(), ssq.data(),
+                ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
+    }
+};
 
 // One descriptive block: to standard error, then to the log.
 void both(const FormatPtr& format, std::span<const float> items) {
-    write_formatted(kStderr, format, {items});
+    write_formatted(kStdErr, format, {items});
     write_formatted(kLog, format, {items});
+}
+
+// Means, standard deviations and the rows of the correlation matrix.
+void write_description(const Work& w, std::size_t k) {
+    static const FormatPtr means = parse_format("(' MEANS'/(8F10.4))");
+    static const FormatPtr sds = parse_format("(' STD.DEVS.'/(8F10.4))");
+    static const FormatPtr heading = parse_format("(' CORR.COEF')");
+    static const FormatPtr row = parse_format("(8F10.4)");
+    both(means, {w.mean.data(), k});
+    both(sds, w.sd.span());
+    both(heading, {});
+    for (std::size_t j = 0; j < k; ++j) both(row, {w.corr.data() + j * k, k});
 }
 
 // The result report on one destination: list lines to `lines`, the two
 // coefficient lines to `coefs`.
-void report(int32_t lines, int32_t coefs, const TregrSummary& s, int32_t n,
-            std::span<const float> b, std::span<const float> seb) {
+void write_report(int32_t lines, int32_t coefs, const TregrSummary& s, int32_t n, std::span<const float> b,
+                  std::span<const float> seb) {
     static const FormatPtr coef = parse_format("(8F10.5)");
     write_list(lines, {" "});
     write_list(lines, {"Constant: ", s.b0});
@@ -35,44 +67,38 @@ void report(int32_t lines, int32_t coefs, const TregrSummary& s, int32_t n,
     write_formatted(coefs, coef, {seb});
 }
 
+// The intercept, then the k coefficients, a comma after each but the last.
+void write_coefficients(const TregrSummary& s, std::span<const float> b) {
+    if (b.empty()) {
+        write_list(kOut, {s.b0});
+        return;
+    }
+    write_list(kOut, {s.b0, ","});
+    for (std::size_t j = 0; j + 1 < b.size(); ++j) write_list(kOut, {b[j], ","});
+    write_list(kOut, {b.back()});
+}
+
 }  // namespace
 
 void tregr(const float* stack, int32_t n, int32_t k) {
-    static const FormatPtr means = parse_format("(' MEANS'/(8F10.4))");
-    static const FormatPtr sds = parse_format("(' STD.DEVS.'/(8F10.4))");
-    static const FormatPtr heading = parse_format("(' CORR.COEF')");
-    static const FormatPtr row = parse_format("(8F10.4)");
+    // The stores are taken before the log is opened, so that running out of
+    // memory leaves every output file as it was.
+    Work work(k);
+    const TregrWork w = work.view();
 
-    // Stores sized from k; taken before the log is opened, so that running
-    // out of memory leaves every output file as it was.
-    const int64_t m = static_cast<int64_t>(k) + 1;
-    Store<float> mean(store_count({m})), cross(store_count({m, m})), dev4(store_count({4, m}));
-    Store<float> corr(store_count({k, k})), sd(store_count({k})), ssq(store_count({k}));
-    Store<float> ry(store_count({k})), beta(store_count({k})), b(store_count({k}));
-    Store<float> seb(store_count({k}));
-    Store<int32_t> prow(store_count({k})), pcol(store_count({k}));
-    const TregrWork w{mean.data(), cross.data(), dev4.data(), corr.data(), sd.data(), ssq.data(),
-                      ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
-    const std::size_t nk = static_cast<std::size_t>(k);
-
+    // The log is opened before the arithmetic and the coefficients file only
+    // after the whole report: a failure in between leaves the coefficients
+    // file as it was.
     open_unit(kLog, "reglog.csv");
     tregr_describe(stack, n, k, w);
-
-    both(means, {mean.data(), nk});
-    both(sds, sd.span());
-    both(heading, {});
-    for (std::size_t j = 0; j < nk; ++j) both(row, {corr.data() + j * nk, nk});
+    write_description(work, static_cast<std::size_t>(k));
 
     const TregrSummary s = tregr_fit(n, k, w);
-    report(kStdout, kStderr, s, n, b.span(), seb.span());
-    report(kLog, kLog, s, n, b.span(), seb.span());
+    // On the console the list lines go to standard output, the coefficient
+    // lines to standard error; then the same report to the log.
+    write_report(kStdOut, kStdErr, s, n, work.b.span(), work.seb.span());
+    write_report(kLog, kLog, s, n, work.b.span(), work.seb.span());
 
     open_unit(kOut, "regout.csv");
-    if (k == 0) {
-        write_list(kOut, {s.b0});
-    } else {
-        write_list(kOut, {s.b0, ","});
-        for (std::size_t j = 0; j + 1 < nk; ++j) write_list(kOut, {b[j], ","});
-        write_list(kOut, {b[nk - 1]});
-    }
+    write_coefficients(s, work.b.span());
 }

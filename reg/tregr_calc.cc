@@ -1,16 +1,12 @@
 #include "tregr_calc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
+#include "cross_products.h"
 #include "minv.h"
-
-namespace {
-
-// Square root taken in double precision and stored back in single.
-float root(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
-
-}  // namespace
+#include "single.h"
 
 void tregr_describe(const float* stack, int32_t n, int32_t k, const TregrWork& w) {
     const std::size_t rows = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -34,50 +30,18 @@ void tregr_describe(const float* stack, int32_t n, int32_t k, const TregrWork& w
     // gives ssq, the last column the products with y's deviations, the last
     // diagonal entry the sum of squares of y.
     for (std::size_t e = 0; e < m * m; ++e) w.cross[e] = 0.0f;
-    std::size_t i = 0;
-    // Four observations per sweep of the triangle: each entry still takes
-    // their terms one at a time in observation order (every step rounded to
-    // single), while the triangle is loaded and stored a quarter as often.
-    // The deviations of the four rows sit side by side in dev4.
-    for (; i + 4 <= rows; i += 4) {
-        const float* row = stack + i * m;
-        float* d0 = w.dev4;
-        float* d1 = d0 + m;
-        float* d2 = d1 + m;
-        float* d3 = d2 + m;
-        for (std::size_t l = 0; l < m; ++l) {
-            d0[l] = row[l] - w.mean[l];
-            d1[l] = row[m + l] - w.mean[l];
-            d2[l] = row[2 * m + l] - w.mean[l];
-            d3[l] = row[3 * m + l] - w.mean[l];
+    for (std::size_t i0 = 0; i0 < rows; i0 += kCrossBlock) {
+        const std::size_t b = std::min(kCrossBlock, rows - i0);
+        for (std::size_t q = 0; q < b; ++q) {
+            const float* row = stack + (i0 + q) * m;
+            for (std::size_t l = 0; l < m; ++l) w.dev[q * m + l] = row[l] - w.mean[l];
         }
-        for (std::size_t j = 0; j < m; ++j) {
-            const float e0 = d0[j], e1 = d1[j], e2 = d2[j], e3 = d3[j];
-            float* col = w.cross + j * m;
-            for (std::size_t l = 0; l <= j; ++l) {
-                float c = col[l];
-                c = d0[l] * e0 + c;
-                c = d1[l] * e1 + c;
-                c = d2[l] * e2 + c;
-                c = d3[l] * e3 + c;
-                col[l] = c;
-            }
-        }
-    }
-    for (; i < rows; ++i) {
-        const float* row = stack + i * m;
-        float* d = w.dev4;
-        for (std::size_t l = 0; l < m; ++l) d[l] = row[l] - w.mean[l];
-        for (std::size_t j = 0; j < m; ++j) {
-            const float e = d[j];
-            float* col = w.cross + j * m;
-            for (std::size_t l = 0; l <= j; ++l) col[l] = d[l] * e + col[l];
-        }
+        add_cross_products(w.cross, m, w.dev, m, b);
     }
 
     for (std::size_t j = 0; j < nk; ++j) {
         w.ssq[j] = w.cross[j * m + j];
-        w.sd[j] = root(w.ssq[j] / fn1);
+        w.sd[j] = sqrt_f(w.ssq[j] / fn1);
     }
     for (std::size_t j = 0; j < nk; ++j) {
         for (std::size_t l = 0; l <= j; ++l) {
@@ -98,7 +62,7 @@ TregrSummary tregr_fit(int32_t n, int32_t k, const TregrWork& w) {
 
     const float ybar = w.mean[nk];
     const float syy = w.cross[nk * m + nk];
-    const float sy = root(syy / fn1);
+    const float sy = sqrt_f(syy / fn1);
 
     for (std::size_t j = 0; j < nk; ++j) w.ry[j] = w.cross[nk * m + j] / (w.sd[j] * sy * fn1);
 
@@ -119,14 +83,14 @@ TregrSummary tregr_fit(int32_t n, int32_t k, const TregrWork& w) {
     TregrSummary out{};
     out.b0 = ybar - c;
     const float ssr = rsq * syy;
-    const float r = root(std::fabs(rsq));
+    const float r = sqrt_f(std::fabs(rsq));
     const float sse = syy - ssr;
     // n, k >= 0 so this cannot overflow 32 bits.
     out.df = static_cast<int32_t>(static_cast<int64_t>(n) - k - 1);
     const float mse = sse / static_cast<float>(out.df);
     for (std::size_t j = 0; j < nk; ++j)
-        w.seb[j] = root(std::fabs(w.corr[j * nk + j] / w.ssq[j] * mse));
-    out.see = root(std::fabs(mse));
+        w.seb[j] = sqrt_f(std::fabs(w.corr[j * nk + j] / w.ssq[j] * mse));
+    out.see = sqrt_f(std::fabs(mse));
     out.rsq = r * r;
     return out;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "cross_products.h"
+
 // The data table: n observations, row i (0-based) at stack[i * (k + 1)],
 // holding the k independent values followed by the dependent value y.
 //
@@ -17,7 +19,7 @@ struct TregrWork {
     float* cross;  // m * m, column-major: sums of products of deviations,
                    // upper triangle; (j, j) the sum of squares, column k
                    // the products with the deviations of y
-    float* dev4;   // 4 * m: deviations of up to four observations
+    float* dev;    // kCrossBlock * m: deviations of the observations of one pass
     float* corr;   // k * k, column-major: correlations, then their inverse
     float* sd;     // k: standard deviations
     float* ssq;    // k: sums of squared deviations

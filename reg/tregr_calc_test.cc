@@ -14,13 +14,13 @@ namespace {
 // Storage for one run of the arithmetic, sized from k.
 struct Work {
     int32_t k;
-    std::vector<float> mean, cross, dev4, corr, sd, ssq, ry, beta, b, seb;
+    std::vector<float> mean, cross, dev, corr, sd, ssq, ry, beta, b, seb;
     std::vector<int32_t> prow, pcol;
     explicit Work(int32_t k_)
-        : k(k_), mean(k + 1), cross((k + 1) * (k + 1)), dev4(4 * (k + 1)), corr(k * k), sd(k), ssq(k),
+        : k(k_), mean(k + 1), cross((k + 1) * (k + 1)), dev(kCrossBlock * (k + 1)), corr(k * k), sd(k), ssq(k),
           ry(k), beta(k), b(k), seb(k), prow(k), pcol(k) {}
     TregrWork view() {
-        return {mean.data(), cross.data(), dev4.data(), corr.data(), sd.data(), ssq.data(),
+        return {mean.data(), cross.data(), dev.data(), corr.data(), sd.data(), ssq.data(),
                 ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
     }
 };

@@ -1,6 +1,7 @@
 #include "bartels.h"
 
 #include "series.h"
+#include "single.h"
 
 using namespace spectral;
 
@@ -35,10 +36,9 @@ void bartels(std::span<const float> x, int32_t first, int32_t last, float freq, 
             const float f = t - static_cast<float>(e);
             const float xe = obs(x, e, count);
             const float y = xe + (obs(x, e + 1, count) - xe) * f;
-            float s, co;
-            sin_cos(wd * static_cast<double>(t), s, co);
-            a = s * y + a;
-            b = co * y + b;
+            const double angle = wd * static_cast<double>(t);
+            a = sin_f(angle) * y + a;
+            b = cos_f(angle) * y + b;
         }
         const float va = (a + a) / p;
         const float vb = (b + b) / p;
@@ -46,6 +46,6 @@ void bartels(std::span<const float> x, int32_t first, int32_t last, float freq, 
         vy = vy + vb;
         s2 = (va * va + s2) + vb * vb;
     }
-    const float e = static_cast<float>(std::exp(static_cast<double>((vx * vx + vy * vy) / s2)));
+    const float e = exp_f((vx * vx + vy * vy) / s2);
     prob = 1.0f / e;
 }

@@ -26,13 +26,4 @@ inline int64_t trunc_to_int(float v) {
     return static_cast<int64_t>(v);
 }
 
-// Sine and cosine of an angle given in double precision, each rounded to single.
-inline void sin_cos(double angle, float& s, float& c) {
-    s = static_cast<float>(std::sin(angle));
-    c = static_cast<float>(std::cos(angle));
-}
-
-// Square root of a single-precision argument, rounded back to single.
-inline float sqrt_f(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
-
 }  // namespace spectral

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "single.h"
+
 namespace spectral {
 
 namespace {
@@ -80,8 +82,8 @@ void sin_cos_run(double base, double w, int count, float* s, float* c) {
         const bool fast = std::fabs(a) <= kFastLimit;
         // Near a rounding boundary (rare, and always for a zero result), out
         // of range or not a number: the library decides.
-        if (!(fast && decided(ps[j], s[j]))) s[j] = static_cast<float>(std::sin(a));
-        if (!(fast && decided(pc[j], c[j]))) c[j] = static_cast<float>(std::cos(a));
+        if (!(fast && decided(ps[j], s[j]))) s[j] = sin_f(a);
+        if (!(fast && decided(pc[j], c[j]))) c[j] = cos_f(a);
     }
 }
 

@@ -3,20 +3,21 @@
 // of every scanned cycle count to "specout.csv", refines each local maximum of
 // the fit on a grid of a hundredth of a cycle, tests it and dates its first
 // maximum, and logs the retained cycles to "speclog.csv".
-#include <cmath>
 #include <cstdint>
 #include <span>
 
 #include "bartels.h"
 #include "recio.h"
+#include "single.h"
 #include "sorvspec_help.h"
 #include "speccalc.h"
 
 namespace {
 
-constexpr int32_t in_unit = 3;
-constexpr int32_t out_unit = 2;
-constexpr int32_t log_unit = 4;
+// Units: the files of the run.
+constexpr int32_t kIn = 3;   // specin.csv
+constexpr int32_t kOut = 2;  // specout.csv
+constexpr int32_t kLog = 4;  // speclog.csv
 
 struct Settings {
     int32_t n = 0;
@@ -25,6 +26,12 @@ struct Settings {
     int32_t to = 0;
     double t0 = 0.0;
     double dt = 0.0;
+};
+
+// Everything a run holds: the settings and the series.
+struct Run {
+    Settings s;
+    Store<float> x;
 };
 
 // The fit of one frequency, labelled with its cycle count.
@@ -36,6 +43,24 @@ struct Fit {
     float amp = 0.0f;
 };
 
+// A refined and tested peak, dated at the first maximum of its fitted cycle.
+struct Peak {
+    Fit best;
+    float prob = 0.0f;
+    double date = 0.0;
+};
+
+// Reads the settings and the n values; the input is closed before any output
+// is opened, so a failed read leaves the outputs as they were.
+void read_input(Run& run) {
+    Settings& s = run.s;
+    open_unit(kIn, "specin.csv");
+    read_list(kIn, {&s.n, &s.scale, &s.from, &s.to, &s.t0, &s.dt});
+    run.x = Store<float>(store_count({s.n}));
+    read_list(kIn, {run.x.span()});
+    close_unit(kIn);
+}
+
 Fit fit_at(std::span<const float> x, int32_t n, float cycles) {
     Fit f;
     f.cycles = cycles;
@@ -44,12 +69,11 @@ Fit fit_at(std::span<const float> x, int32_t n, float cycles) {
 }
 
 // The peak found at coarse step ip (the step after the maximum): refines the
-// cycle count over (ip - 2)/scale .. ip/scale in steps of 0.01, tests it, dates
-// the first maximum of the fitted cycle and logs it when above 0.25 cycles.
-void process_peak(std::span<const float> x, const Settings& s, int64_t ip, const Fit& coarse) {
-    // The refinement grid needs integer divisions by scale; with no scale
-    // there is no grid, so the peak is left alone.
-    if (s.scale == 0) return;
+// cycle count over (ip - 2)/scale .. ip/scale in steps of 0.01, tests it and
+// dates the first maximum of the fitted cycle. False when there is no grid to
+// refine on (scale 0): the peak is then left alone.
+bool refine_peak(std::span<const float> x, const Settings& s, int64_t ip, const Fit& coarse, Peak& peak) {
+    if (s.scale == 0) return false;
     Fit best = coarse;
     // 64-bit arithmetic: no overflow for any 32-bit ip and scale (-1 included).
     const int64_t q0 = 100 * (ip - 2) / s.scale;
@@ -58,20 +82,63 @@ void process_peak(std::span<const float> x, const Settings& s, int64_t ip, const
         const Fit f = fit_at(x, s.n, static_cast<float>(g) / 100.0f);
         if (f.amp > best.amp) best = f;
     }
+    peak.best = best;
 
-    float prob = 0.0f;
-    bartels(x, 1, s.n, best.cycles / static_cast<float>(s.n), prob);
+    peak.prob = 0.0f;
+    bartels(x, 1, s.n, best.cycles / static_cast<float>(s.n), peak.prob);
 
     // Position of the first maximum of the fitted cycle, in observations
     // after observation 1; a negative phase is moved one period on.
-    const float phi = static_cast<float>(std::atan2(static_cast<double>(best.csin), static_cast<double>(best.ccos)));
+    const float phi = atan2_f(best.csin, best.ccos);
     double u = static_cast<double>(phi * best.period / 6.2831855f);
     if (u < 0.0) u = u + static_cast<double>(best.period);
-    const double date = u * s.dt + s.t0;
+    peak.date = u * s.dt + s.t0;
+    return true;
+}
 
-    if (best.cycles > 0.25f) {
-        static const FormatPtr log_format = parse_format("(F10.3,A1,F12.5,A1,G25.17,A1,F12.6,A1,F11.8)");
-        write_formatted(log_unit, log_format, {best.cycles, ",", best.period, ",", date, ",", best.amp, ",", prob});
+void write_step(const Fit& f) {
+    write_list(kOut, {f.cycles, ",", f.period, ",", f.csin, ",", f.ccos, ",", f.amp});
+}
+
+void write_peak(const Peak& p) {
+    static const FormatPtr log_format = parse_format("(F10.3,A1,F12.5,A1,G25.17,A1,F12.6,A1,F11.8)");
+    write_formatted(kLog, log_format,
+                    {p.best.cycles, ",", p.best.period, ",", p.date, ",", p.best.amp, ",", p.prob});
+}
+
+// A peak is processed at the coarse step after the maximum; it is logged when
+// above 0.25 cycles.
+void process_peak(const Run& run, int64_t ip, const Fit& coarse) {
+    Peak peak;
+    if (refine_peak(run.x.span(), run.s, ip, coarse, peak) && peak.best.cycles > 0.25f) write_peak(peak);
+}
+
+// The coarse scan from/scale .. to/scale. Each step is written as soon as it
+// is computed (and a peak as soon as it is found): a scan can be long, and an
+// interrupted run keeps every step before the signal.
+void scan(const Run& run) {
+    const Settings& s = run.s;
+    const std::span<const float> series = run.x.span();
+    float prev = 0.0f;
+    bool rising = false;
+    for (int64_t ip = s.from; ip <= s.to; ++ip) {
+        const Fit f = fit_at(series, s.n, static_cast<float>(ip) / static_cast<float>(s.scale));
+        write_step(f);
+        const float d = prev - f.amp;
+        if (d < 0.0f) {
+            rising = true;
+        } else if (d > 0.0f) {
+            if (rising) {
+                rising = false;
+                process_peak(run, ip, f);
+            }
+        } else if (rising) {  // flat, or not a number
+            rising = false;
+            process_peak(run, ip, f);
+        } else {
+            rising = true;
+        }
+        prev = f.amp;
     }
 }
 
@@ -79,38 +146,15 @@ void process_peak(std::span<const float> x, const Settings& s, int64_t ip, const
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvspec", sorvspec_help)) return 0;
-    Settings s;
-    open_unit(in_unit, "specin.csv");
-    read_list(in_unit, {&s.n, &s.scale, &s.from, &s.to, &s.t0, &s.dt});
-    Store<float> x(store_count({s.n}));
-    read_list(in_unit, {x.span()});
-    close_unit(in_unit);
-
-    open_unit(out_unit, "specout.csv");
-    open_unit(log_unit, "speclog.csv");
-    const std::span<const float> series = x.span();
-    float prev = 0.0f;
-    bool rising = false;
-    for (int64_t ip = s.from; ip <= s.to; ++ip) {
-        const Fit f = fit_at(series, s.n, static_cast<float>(ip) / static_cast<float>(s.scale));
-        write_list(out_unit, {f.cycles, ",", f.period, ",", f.csin, ",", f.ccos, ",", f.amp});
-        const float d = prev - f.amp;
-        if (d < 0.0f) {
-            rising = true;
-        } else if (d > 0.0f) {
-            if (rising) {
-                rising = false;
-                process_peak(series, s, ip, f);
-            }
-        } else if (rising) {  // flat, or not a number
-            rising = false;
-            process_peak(series, s, ip, f);
-        } else {
-            rising = true;
-        }
-        prev = f.amp;
-    }
-    close_unit(out_unit);
-    close_unit(log_unit);
+    Run run;
+    read_input(run);
+    // Both outputs are opened before the scan, the scan output first: if
+    // either cannot be opened the run ends before a line is written (a scan
+    // output that was missing has been created by then).
+    open_unit(kOut, "specout.csv");
+    open_unit(kLog, "speclog.csv");
+    scan(run);
+    close_unit(kOut);
+    close_unit(kLog);
     stop_run();
 }

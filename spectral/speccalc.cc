@@ -4,6 +4,7 @@
 
 #include "series.h"
 #include "sin_cos_run.h"
+#include "single.h"
 
 using namespace spectral;
 

@@ -125,10 +125,10 @@ void BM_ReadTable(benchmark::State& state) {
 void BM_Arithmetic(benchmark::State& state) {
     const Data& d = data();
     const std::size_t k = kVars, m = k + 1;
-    std::vector<float> mean(m), cross(m * m), dev4(4 * m), corr(k * k), sd(k), ssq(k), ry(k), beta(k),
+    std::vector<float> mean(m), cross(m * m), dev(kCrossBlock * m), corr(k * k), sd(k), ssq(k), ry(k), beta(k),
         b(k), seb(k);
     std::vector<int32_t> prow(k), pcol(k);
-    const TregrWork w{mean.data(), cross.data(), dev4.data(), corr.data(), sd.data(), ssq.data(),
+    const TregrWork w{mean.data(), cross.data(), dev.data(), corr.data(), sd.data(), ssq.data(),
                       ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
     for (auto _ : state) {
         tregr_describe(d.table.data(), kObs, kVars, w);
