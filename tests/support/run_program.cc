@@ -134,9 +134,14 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     std::vector<char*> envp = pointers(env_store);
     const fs::path dir = options.cwd.empty() ? fs::path(".") : options.cwd;
 
-    Scratch streams;  // captured streams go through files: no pipe can block
-    const fs::path in_path = streams.dir / "stdin", out_path = streams.dir / "stdout",
-                   err_path = streams.dir / "stderr";
+    // Given and captured streams go through files (no pipe can block), in a
+    // directory made only when one is needed: a timed run makes none.
+    const bool files = !options.terminal && (options.input.kind == Input::kBytes || options.out == Output::kCaptured ||
+                                             options.err == Output::kCaptured);
+    std::optional<Scratch> streams;
+    if (files) streams.emplace();
+    const fs::path streams_dir = files ? streams->dir : fs::path();
+    const fs::path in_path = streams_dir / "stdin", out_path = streams_dir / "stdout", err_path = streams_dir / "stderr";
     Descriptors own;
     int std_fd[3] = {-1, -1, -1};  // -1: closed in the child
     int master = -1, slave = -1;
@@ -334,6 +339,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     options.input = stdin_bytes ? Input::bytes(*stdin_bytes) : Input::closed();
     options.timeout = std::chrono::seconds(timeout_seconds);
     return run_program(program, options);
+}
+
+RunOptions timed_run(const fs::path& cwd, std::vector<std::string> args) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.cwd = cwd;
+    options.input = Input::file("/dev/null");
+    options.out = options.err = Output::kNull;
+    options.timeout = std::chrono::seconds(0);
+    return options;
 }
 
 }  // namespace sorv_test

@@ -117,6 +117,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::optional<std::string>& stdin_bytes = std::string(),
                       int timeout_seconds = 60);
 
+// A run as the benchmarks time it: in directory cwd with the arguments, all
+// three standard streams on /dev/null, and no time limit (an exact wall time).
+RunOptions timed_run(const std::filesystem::path& cwd, std::vector<std::string> args = {});
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
