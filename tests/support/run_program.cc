@@ -56,6 +56,20 @@ bool Scratch::exists(const std::string& name) const { return fs::exists(dir / na
 
 namespace {
 
+// fd made close-on-exec and moved above the standard three: put in place of
+// one standard stream in the child, it can never be one still needed there.
+int above_standard(int fd) {
+    if (fd < 0 || fd > 2) {
+        if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+        return fd;
+    }
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return moved;
+}
+
 // The runner's descriptors, closed when the run is over.
 struct Descriptors {
     std::vector<int> fds;
@@ -66,18 +80,10 @@ struct Descriptors {
         for (int fd : fds) close(fd);
     }
 
-    // Keeps fd, made close-on-exec and moved above the standard three: put in
-    // place of one standard stream, it can never be one the child still needs.
+    // Keeps fd (just opened), above the standard three.
     int keep(int fd, const std::string& what) {
+        fd = above_standard(fd);
         if (fd < 0) throw std::runtime_error("cannot open " + what + ": " + std::strerror(errno));
-        if (fd <= 2) {
-            const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-            close(fd);
-            if (moved < 0) throw std::runtime_error("cannot move " + what + ": " + std::strerror(errno));
-            fd = moved;
-        } else {
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
         fds.push_back(fd);
         return fd;
     }
@@ -180,6 +186,9 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
 
     int report[2];  // the child's word when it cannot start; closed by a successful exec
     if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    report[0] = above_standard(report[0]);
+    report[1] = above_standard(report[1]);
+    if (report[0] < 0 || report[1] < 0) throw std::runtime_error("pipe failed");
 
     const auto start = Clock::now();
     const pid_t pid = fork();

@@ -2,8 +2,10 @@
 // what the started process sees or in how it ends.
 #include "run_program.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -171,6 +173,31 @@ TEST(RunProgram, MeasuredFigures) {
     EXPECT_GE(r.system_seconds, 0.0);
     EXPECT_GE(r.wall_seconds + 0.01, r.cpu_seconds());  // one thread
     EXPECT_GT(r.peak_kb, 0);
+}
+
+// The runner's own descriptors then take the standard numbers; the program
+// still gets its streams, and a failed start is still told apart.
+TEST(RunProgram, StandardStreamsOfThisProcessClosed) {
+    int saved[3];
+    for (int fd = 0; fd < 3; ++fd) saved[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    for (int fd = 0; fd < 3; ++fd) close(fd);
+    RunOptions options;
+    options.input = Input::bytes("in");
+    const RunResult r = shell("cat; echo err >&2", options);
+    bool thrown = false;
+    try {
+        sorv_test::run_program("/nonexistent/program", options);
+    } catch (const std::runtime_error&) {
+        thrown = true;
+    }
+    for (int fd = 0; fd < 3; ++fd) {
+        dup2(saved[fd], fd);
+        close(saved[fd]);
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "in");
+    EXPECT_EQ(r.err, "err\n");
+    EXPECT_TRUE(thrown);
 }
 
 TEST(RunProgram, CannotStart) {
