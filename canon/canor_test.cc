@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "reference_linalg.h"
+
 namespace {
 
 constexpr float kJunk = -777.0f;
@@ -91,8 +93,9 @@ TEST(Canor, SingularLeftBlockIsReportedAndNoResultWritten) {
 
 // Independent reference from the data themselves: orthonormal bases Q1, Q2 of
 // the centred left and right data (modified Gram-Schmidt, X = Q1 R1), the
-// singular values of M = Q1^T Q2 by one-sided Jacobi are the canonical
-// correlations, and R1^-1 u, R2^-1 v the raw weights.
+// singular values of M = Q1^T Q2 (M^T M = V S^2 V^T by cyclic Jacobi, and
+// M V = U S) are the canonical correlations, and R1^-1 u, R2^-1 v the raw
+// weights.
 struct Reference {
     std::vector<double> rho;
     std::vector<std::vector<double>> left, right;  // directions in standardised units, unit length
@@ -143,36 +146,18 @@ Reference reference(const Cols& xc, const Cols& yc) {
     for (std::size_t j = 0; j < q; ++j)
         for (std::size_t i = 0; i < p; ++i)
             for (std::size_t r = 0; r < n; ++r) m[j][i] += q1[i][r] * q2[j][r];
-    Cols v(q, std::vector<double>(q, 0.0));
-    for (std::size_t j = 0; j < q; ++j) v[j][j] = 1.0;
-    for (int sweep = 0; sweep < 60; ++sweep) {  // one-sided Jacobi on the columns of M
-        double worst = 0.0;
-        for (std::size_t a = 0; a < q; ++a)
-            for (std::size_t b = a + 1; b < q; ++b) {
-                double alpha = 0.0, beta = 0.0, gamma = 0.0;
-                for (std::size_t i = 0; i < p; ++i) {
-                    alpha += m[a][i] * m[a][i];
-                    beta += m[b][i] * m[b][i];
-                    gamma += m[a][i] * m[b][i];
-                }
-                if (gamma == 0.0) continue;
-                worst = std::max(worst, std::fabs(gamma) / std::sqrt(alpha * beta));
-                const double zeta = (beta - alpha) / (2.0 * gamma);
-                const double t = (zeta >= 0 ? 1.0 : -1.0) / (std::fabs(zeta) + std::sqrt(1.0 + zeta * zeta));
-                const double c = 1.0 / std::sqrt(1.0 + t * t), s = c * t;
-                for (std::size_t i = 0; i < p; ++i) {
-                    const double x = m[a][i], y = m[b][i];
-                    m[a][i] = c * x - s * y;
-                    m[b][i] = s * x + c * y;
-                }
-                for (std::size_t i = 0; i < q; ++i) {
-                    const double x = v[a][i], y = v[b][i];
-                    v[a][i] = c * x - s * y;
-                    v[b][i] = s * x + c * y;
-                }
-            }
-        if (worst < 1e-15) break;
-    }
+    // Columns of M: M^T M is symmetric, its eigenvectors the columns of V; then
+    // the columns of M V have lengths S.
+    Cols mtm(q, std::vector<double>(q, 0.0));
+    for (std::size_t a = 0; a < q; ++a)
+        for (std::size_t b = 0; b < q; ++b)
+            for (std::size_t i = 0; i < p; ++i) mtm[a][b] += m[a][i] * m[b][i];
+    const Cols v = sorv_ref::symmetric_eigen(mtm).vectors;
+    Cols mv(q, std::vector<double>(p, 0.0));
+    for (std::size_t j = 0; j < q; ++j)
+        for (std::size_t b = 0; b < q; ++b)
+            for (std::size_t i = 0; i < p; ++i) mv[j][i] += m[b][i] * v[j][b];
+    m = mv;
     std::vector<std::size_t> order(q);
     std::vector<double> sigma(q);
     for (std::size_t j = 0; j < q; ++j) {

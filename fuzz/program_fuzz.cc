@@ -11,11 +11,7 @@
 // Inputs whose header asks for sizes whose work grows faster than the file
 // (a matrix order, a scan length, a repeat count) beyond the caps below are
 // not run: the program would legitimately compute for a long time.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -24,13 +20,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "run_program.h"
 #include "scratch.h"
 
 namespace {
@@ -146,66 +143,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directory(dir);
     put_file(dir + "/" + p.input, input);
-    const std::string out_path = scratch_dir() + "/stdout";
-    const std::string err_path = scratch_dir() + "/stderr";
 
-    const pid_t pid = fork();
-    if (pid < 0) std::abort();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) _exit(120);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        // The fuzzer's own signal settings are not the program's.
-        for (int sig : {SIGINT, SIGTERM, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2}) {
-            signal(sig, SIG_DFL);
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        // Exhausted memory behaves as on a real system (a failed allocation),
-        // and a runaway resident size is a fault.
-        setenv("ASAN_OPTIONS",
-               "allocator_may_return_null=1:malloc_limit_mb=2048:hard_rss_limit_mb=2048:detect_leaks=0", 1);
-        setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        if (p.input_as_argument) argv.push_back(const_cast<char*>(p.input));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(121);
+    // The program starts with default signal actions whatever the fuzzer's
+    // own settings.
+    sorv_test::RunOptions options;
+    if (p.input_as_argument) options.args = {p.input};
+    options.cwd = dir;
+    options.input = sorv_test::Input::file("/dev/null");
+    options.out = sorv_test::Output::kNull;
+    // Exhausted memory behaves as on a real system (a failed allocation),
+    // and a runaway resident size is a fault.
+    options.environment = {
+        {"ASAN_OPTIONS", "allocator_may_return_null=1:malloc_limit_mb=2048:hard_rss_limit_mb=2048:detect_leaks=0"},
+        {"UBSAN_OPTIONS", "print_stacktrace=1"}};
+    options.timeout = std::chrono::seconds(kTimeLimitSeconds);
+    sorv_test::RunResult run;
+    try {
+        run = sorv_test::run_program(exe, options);
+    } catch (const std::exception& e) {
+        fault(std::string("the program could not be started: ") + e.what(), "");
     }
+    const std::string& err = run.err;
+    if (run.timed_out) fault("no end within " + std::to_string(kTimeLimitSeconds) + " s", err);
 
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
-    std::chrono::microseconds pause(50);
-    for (;;) {
-        const pid_t w = waitpid(pid, &status, WNOHANG);
-        if (w == pid) break;
-        if (w < 0) std::abort();
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            fault("no end within " + std::to_string(kTimeLimitSeconds) + " s", get_file(err_path));
-        }
-        std::this_thread::sleep_for(pause);
-        if (pause < std::chrono::milliseconds(5)) pause *= 2;
-    }
-
-    const std::string err = get_file(err_path);
     if (err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos) {
         fault("sanitizer report", err);
     }
-    if (WIFSIGNALED(status)) {
-        const int sig = WTERMSIG(status);
+    if (run.signal != 0) {
+        const int sig = run.signal;
         if (p.outputs.empty() || sig != SIGABRT) fault("killed by signal " + std::to_string(sig), err);
         if (!ends_with_fatal_report(err)) fault("abort without the fatal report", err);
     } else {
-        const int code = WEXITSTATUS(status);
-        if (code == 120 || code == 121) fault("the program could not be started: " + exe, err);
+        const int code = run.status;
         bool allowed = false;
         for (int s : p.statuses) allowed = allowed || s == code;
         if (!allowed) fault("exit status " + std::to_string(code), err);

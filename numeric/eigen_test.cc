@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "reference_linalg.h"
+
 namespace {
 
 std::size_t pk(std::size_t i, std::size_t j) { return i <= j ? i + j * (j + 1) / 2 : j + i * (i + 1) / 2; }
@@ -29,38 +31,8 @@ std::vector<float> diagonal(const std::vector<float>& a, std::size_t n) {
 }
 
 // Independent reference: classical cyclic Jacobi on the full matrix in double
-// precision, with the tangent form of the rotation; eigenvalues descending.
-std::vector<double> reference_eigenvalues(std::vector<std::vector<double>> m) {
-    const std::size_t n = m.size();
-    for (int sweep = 0; sweep < 100; ++sweep) {
-        double off = 0;
-        for (std::size_t p = 0; p < n; ++p)
-            for (std::size_t q = p + 1; q < n; ++q) off += m[p][q] * m[p][q];
-        if (off < 1e-30) break;
-        for (std::size_t p = 0; p < n; ++p) {
-            for (std::size_t q = p + 1; q < n; ++q) {
-                if (m[p][q] == 0) continue;
-                const double theta = (m[q][q] - m[p][p]) / (2 * m[p][q]);
-                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
-                for (std::size_t k = 0; k < n; ++k) {  // columns p, q
-                    const double mkp = m[k][p], mkq = m[k][q];
-                    m[k][p] = c * mkp - s * mkq;
-                    m[k][q] = s * mkp + c * mkq;
-                }
-                for (std::size_t k = 0; k < n; ++k) {  // rows p, q
-                    const double mpk = m[p][k], mqk = m[q][k];
-                    m[p][k] = c * mpk - s * mqk;
-                    m[q][k] = s * mpk + c * mqk;
-                }
-            }
-        }
-    }
-    std::vector<double> d(n);
-    for (std::size_t i = 0; i < n; ++i) d[i] = m[i][i];
-    std::sort(d.begin(), d.end(), [](double x, double y) { return x > y; });
-    return d;
-}
+// precision; eigenvalues descending.
+std::vector<double> reference_eigenvalues(const sorv_ref::Matrix& m) { return sorv_ref::symmetric_eigen(m).values; }
 
 TEST(Eigen, OrderOneIsItsOwnEigenvalue) {
     float a[1] = {-2.5f};

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "reference_linalg.h"
+
 namespace {
 
 struct Result {
@@ -133,35 +135,14 @@ TEST(Minv, UnderflowingDeterminantStillInverts) {
             EXPECT_EQ(at(r, 3, i, j), i == j ? 1.0f / 1e-20f : 0.0f);
 }
 
-// Independent reference: the inverse by Gaussian elimination with partial
-// pivoting in double precision, solving A X = I; also its determinant.
-std::vector<double> reference_inverse(int n, std::vector<double> a, double& det) {
-    std::vector<double> x(static_cast<std::size_t>(n) * n, 0.0);  // row-major
-    for (int i = 0; i < n; ++i) x[i * n + i] = 1.0;
-    det = 1.0;
-    for (int c = 0; c < n; ++c) {
-        int p = c;
-        for (int i = c + 1; i < n; ++i)
-            if (std::abs(a[i * n + c]) > std::abs(a[p * n + c])) p = i;
-        if (p != c) {
-            det = -det;
-            for (int j = 0; j < n; ++j) {
-                std::swap(a[c * n + j], a[p * n + j]);
-                std::swap(x[c * n + j], x[p * n + j]);
-            }
-        }
-        det *= a[c * n + c];
-        for (int i = 0; i < n; ++i) {
-            if (i == c) continue;
-            const double f = a[i * n + c] / a[c * n + c];
-            for (int j = 0; j < n; ++j) {
-                a[i * n + j] -= f * a[c * n + j];
-                x[i * n + j] -= f * x[c * n + j];
-            }
-        }
-    }
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) x[i * n + j] /= a[i * n + i];
+// Independent reference: the inverse by Gauss-Jordan elimination with
+// partial pivoting in double precision, solving A X = I; also its determinant.
+// Matrices row-major.
+std::vector<double> reference_inverse(int n, const std::vector<double>& a, double& det) {
+    sorv_ref::Matrix rows(n);
+    for (int i = 0; i < n; ++i) rows[i].assign(a.begin() + i * n, a.begin() + (i + 1) * n);
+    std::vector<double> x;
+    for (const sorv_ref::Vector& row : sorv_ref::inverse(rows, &det)) x.insert(x.end(), row.begin(), row.end());
     return x;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eigen.h"
+#include "reference_linalg.h"
 
 namespace {
 
@@ -62,39 +63,6 @@ TEST(Nroot, OrderZeroTouchesNothing) {
 
 // Reference: the generalised problem a x = lambda b x in double precision via
 // b = L L^T, C = L^-1 a L^-T, cyclic Jacobi on C, x = L^-T y.
-void jacobi(int n, Mat& c, Mat& v) {
-    v.assign(n * n, 0.0);
-    for (int i = 0; i < n; ++i) v[i * n + i] = 1.0;
-    for (int sweep = 0; sweep < 100; ++sweep) {
-        double off = 0.0;
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j) off += c[i * n + j] * c[i * n + j];
-        if (off < 1e-30) break;
-        for (int p = 0; p < n; ++p)
-            for (int q = p + 1; q < n; ++q) {
-                if (c[p * n + q] == 0.0) continue;
-                const double theta = (c[q * n + q] - c[p * n + p]) / (2.0 * c[p * n + q]);
-                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                const double cs = 1.0 / std::sqrt(t * t + 1.0), sn = t * cs;
-                for (int k = 0; k < n; ++k) {  // columns p, q
-                    const double ckp = c[k * n + p], ckq = c[k * n + q];
-                    c[k * n + p] = cs * ckp - sn * ckq;
-                    c[k * n + q] = sn * ckp + cs * ckq;
-                }
-                for (int k = 0; k < n; ++k) {  // rows p, q
-                    const double cpk = c[p * n + k], cqk = c[q * n + k];
-                    c[p * n + k] = cs * cpk - sn * cqk;
-                    c[q * n + k] = sn * cpk + cs * cqk;
-                }
-                for (int k = 0; k < n; ++k) {
-                    const double vkp = v[k * n + p], vkq = v[k * n + q];
-                    v[k * n + p] = cs * vkp - sn * vkq;
-                    v[k * n + q] = sn * vkp + cs * vkq;
-                }
-            }
-    }
-}
-
 struct Reference {
     std::vector<double> roots;
     std::vector<std::vector<double>> vecs;  // unit length
@@ -119,25 +87,21 @@ Reference generalised(int n, const Mat& a, const Mat& b) {
             for (int k = 0; k < i; ++k) s -= l[i * n + k] * li[k * n + c];
             li[i * n + c] = s / l[i * n + i];
         }
-    Mat c(n * n, 0.0);
+    sorv_ref::Matrix c(n, sorv_ref::Vector(n, 0.0));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             double s = 0.0;
             for (int k = 0; k < n; ++k)
                 for (int m = 0; m < n; ++m) s += li[i * n + k] * a[k * n + m] * li[j * n + m];
-            c[i * n + j] = s;
+            c[i][j] = s;
         }
-    Mat y;
-    jacobi(n, c, y);
-    std::vector<int> order(n);
-    for (int i = 0; i < n; ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](int x, int z) { return c[x * n + x] > c[z * n + z]; });
+    const sorv_ref::Eigen y = sorv_ref::symmetric_eigen(c);
     Reference ref;
-    for (int k : order) {
-        ref.roots.push_back(c[k * n + k]);
+    for (int k = 0; k < n; ++k) {
+        ref.roots.push_back(y.values[k]);
         std::vector<double> x(n, 0.0);
         for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) x[i] += li[j * n + i] * y[j * n + k];  // L^-T y
+            for (int j = 0; j < n; ++j) x[i] += li[j * n + i] * y.vectors[k][j];  // L^-T y
         double len = 0.0;
         for (double e : x) len += e * e;
         for (double& e : x) e /= std::sqrt(len);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "minv.h"
+#include "reference_linalg.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST(Tregr, SameBitsAsTheStepsInTheirStatedOrder) {
 }
 
 // Independent fit in double precision: normal equations of the centred data,
-// solved by Gaussian elimination with partial pivoting.
+// solved by Gauss-Jordan elimination with partial pivoting.
 struct DoubleFit {
     std::vector<double> b, seb;
     double b0, see, rsq;
@@ -194,36 +195,26 @@ DoubleFit double_fit(const std::vector<float>& st, int n, int k) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j <= k; ++j) mean[j] += st[i * (k + 1) + j];
     for (double& m : mean) m /= n;
-    // Augmented [S | I | sxy] with S the centred cross products of x.
-    std::vector<std::vector<double>> a(k, std::vector<double>(2 * k + 1, 0.0));
+    // S the centred cross products of x; S X = [I | sxy] gives S^-1 and the slopes.
+    sorv_ref::Matrix sxx(k, sorv_ref::Vector(k, 0.0)), rhs = sorv_ref::identity(k);
     double syy = 0;
+    for (int p = 0; p < k; ++p) rhs[p].push_back(0.0);
     for (int i = 0; i < n; ++i) {
         const float* row = &st[i * (k + 1)];
         const double dy = row[k] - mean[k];
         syy += dy * dy;
         for (int p = 0; p < k; ++p) {
             const double dp = row[p] - mean[p];
-            for (int q = 0; q < k; ++q) a[p][q] += dp * (row[q] - mean[q]);
-            a[p][2 * k] += dp * dy;
+            for (int q = 0; q < k; ++q) sxx[p][q] += dp * (row[q] - mean[q]);
+            rhs[p][k] += dp * dy;
         }
     }
-    for (int p = 0; p < k; ++p) a[p][k + p] = 1.0;
-    for (int c = 0; c < k; ++c) {
-        int piv = c;
-        for (int i = c + 1; i < k; ++i)
-            if (std::abs(a[i][c]) > std::abs(a[piv][c])) piv = i;
-        std::swap(a[c], a[piv]);
-        for (int i = 0; i < k; ++i) {
-            if (i == c) continue;
-            const double f = a[i][c] / a[c][c];
-            for (int j = 0; j <= 2 * k; ++j) a[i][j] -= f * a[c][j];
-        }
-    }
+    const sorv_ref::Matrix x = sorv_ref::solve(sxx, rhs);
     DoubleFit f;
     f.b.resize(k);
     f.seb.resize(k);
     double ssr = 0, c0 = 0;
-    for (int p = 0; p < k; ++p) f.b[p] = a[p][2 * k] / a[p][p];
+    for (int p = 0; p < k; ++p) f.b[p] = x[p][k];
     for (int i = 0; i < n; ++i) {
         double fit = 0;
         for (int p = 0; p < k; ++p) fit += f.b[p] * (st[i * (k + 1) + p] - mean[p]);
@@ -233,7 +224,7 @@ DoubleFit double_fit(const std::vector<float>& st, int n, int k) {
     for (int p = 0; p < k; ++p) c0 += f.b[p] * mean[p];
     f.b0 = mean[k] - c0;
     const double mse = ssr / (n - k - 1);
-    for (int p = 0; p < k; ++p) f.seb[p] = std::sqrt(mse * a[p][k + p] / a[p][p]);
+    for (int p = 0; p < k; ++p) f.seb[p] = std::sqrt(mse * x[p][p]);
     f.see = std::sqrt(mse);
     f.rsq = 1.0 - ssr / syy;
     return f;

@@ -12,21 +12,14 @@
 //
 // sorvflip and sorvsplit stopped by a signal while waiting for the final key
 // on a terminal leave the terminal settings as they found them.
-#include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,12 +28,11 @@
 
 namespace {
 
-using sorv_test::read_file;
+using sorv_test::Input;
+using sorv_test::Output;
+using sorv_test::RunResult;
 using sorv_test::Scratch;
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const std::string kBin = SORV_BIN_DIR;
 
 // A scan input: 400 observations, a tenth of a cycle per step, from step 1 to `to`.
 std::string scan_input(long to) {
@@ -62,37 +54,6 @@ int count_lines(const std::string& text) {
 
 bool whole_lines(const std::string& text) { return text.empty() || text.ends_with("\r\n"); }
 
-// Starts the program in dir with its console streams in files there.
-pid_t start(const std::string& program, const fs::path& dir) {
-    const std::string exe = kBin + "/" + program;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open("console.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits for the process; false (after killing it) when it outlives the limit.
-bool wait_for(pid_t pid, int& status, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
-}
-
 struct SignalCase {
     int sig;
     const char* console_line;
@@ -104,26 +65,21 @@ TEST_P(InterruptedScan, EndsWithItsLineAndStatusOneLeavingWholeWrittenLines) {
     const SignalCase c = GetParam();
     Scratch run;
     run.write("specin.csv", scan_input(2000000000));
-    const pid_t pid = start("sorvspec", run.dir);
-    ASSERT_GT(pid, 0);
-
-    // Signal only once the scan output has begun to reach its file.
-    const auto deadline = std::chrono::steady_clock::now() + 300s;
-    std::error_code ec;
-    while (std::chrono::steady_clock::now() < deadline &&
-           !(fs::exists(run.dir / "specout.csv", ec) && fs::file_size(run.dir / "specout.csv", ec) > 0)) {
-        std::this_thread::sleep_for(5ms);
-    }
-    std::this_thread::sleep_for(30ms);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the scan ended by itself";
-    ASSERT_EQ(kill(pid, c.sig), 0);
-    ASSERT_TRUE(wait_for(pid, status, 120s)) << "no end after the signal";
-
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(run.read("console.err"), std::string(c.console_line) + "\n");
-    EXPECT_EQ(run.read("console.out"), "");
+    sorv_test::RunOptions options;
+    options.cwd = run.dir;
+    options.input = Input::file("/dev/null");
+    // Signalled only once the scan output has begun to reach its file.
+    options.signals.numbers = {c.sig};
+    options.signals.once_file_written = "specout.csv";
+    options.signals.pause = 30ms;
+    options.timeout = 420s;
+    const RunResult r = sorv_test::run_program("sorvspec", options);
+    ASSERT_EQ(r.signals_sent, 1) << (r.timed_out ? "the scan output never began" : "the scan ended by itself");
+    ASSERT_FALSE(r.timed_out) << "no end after the signal";
+    ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(c.console_line) + "\n");
+    EXPECT_EQ(r.out, "");
 
     const std::string out = run.read("specout.csv");
     const std::string log = run.read("speclog.csv");
@@ -135,9 +91,13 @@ TEST_P(InterruptedScan, EndsWithItsLineAndStatusOneLeavingWholeWrittenLines) {
     // The same scan run to its end over exactly that many steps.
     Scratch finished;
     finished.write("specin.csv", scan_input(steps));
-    const pid_t ref = start("sorvspec", finished.dir);
-    ASSERT_TRUE(wait_for(ref, status, 600s));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    options = {};
+    options.cwd = finished.dir;
+    options.input = Input::file("/dev/null");
+    options.timeout = 600s;
+    const RunResult ref = sorv_test::run_program("sorvspec", options);
+    ASSERT_FALSE(ref.timed_out);
+    ASSERT_EQ(ref.status, 0);
     EXPECT_EQ(out, finished.read("specout.csv"));
     // The log line of a peak follows its step's scan line, so the signal may
     // have come between the two: at most that last log line is missing.
@@ -167,30 +127,19 @@ TEST_P(ClosedConsole, RunEndsNormallyWithTheSameFiles) {
     normal.write(c.input_name, c.input);
     gone.write(c.input_name, c.input);
 
-    const sorv_test::RunResult plain = sorv_test::run_program(c.program, {}, normal.dir);
+    const RunResult plain = sorv_test::run_program(c.program, {}, normal.dir);
     ASSERT_EQ(plain.status, 0);
     ASSERT_FALSE(plain.out.empty() && plain.err.empty()) << "the case needs console output";
 
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[0]);  // no reader: every console write meets a closed pipe
-    const std::string exe = kBin + "/" + c.program;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);
-        if (chdir(gone.dir.c_str()) != 0) _exit(127);
-        const int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    int status = 0;
-    ASSERT_TRUE(wait_for(pid, status, 120s));
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    sorv_test::RunOptions options;
+    options.cwd = gone.dir;
+    options.input = Input::file("/dev/null");
+    options.out = options.err = Output::kGone;  // no reader: every console write meets a closed pipe
+    options.timeout = 120s;
+    const RunResult r = sorv_test::run_program(c.program, options);
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.status, 0);
     for (const char* name : c.outputs) EXPECT_EQ(gone.read(name), normal.read(name)) << name;
 }
 
@@ -224,53 +173,22 @@ TEST_P(KeyWait, SignalLeavesTerminalAsItWas) {
     const KeyWaitCase c = GetParam();
     Scratch dir;
     dir.write(c.input_name, c.input);
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios before{};
-    ASSERT_EQ(tcgetattr(slave, &before), 0);
-    ASSERT_NE(before.c_lflag & ICANON, 0u);
-
-    const std::string exe = kBin + "/" + c.program;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        close(master);
-        if (chdir(dir.dir.c_str()) != 0) _exit(127);
-        execl(exe.c_str(), exe.c_str(), c.input_name, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
-
+    sorv_test::RunOptions options;
+    options.args = {c.input_name};
+    options.cwd = dir.dir;
+    options.terminal = true;
     // The key wait has begun when the final line is shown and the terminal
     // has been put in its key-by-key mode.
-    std::string shown;
-    termios during{};
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    bool waiting = false;
-    while (!waiting && std::chrono::steady_clock::now() < deadline) {
-        char buf[256];
-        const ssize_t k = read(master, buf, sizeof buf);
-        if (k > 0) shown.append(buf, static_cast<size_t>(k));
-        waiting = shown.find("Finished, hit any key to exit") != std::string::npos &&
-                  tcgetattr(slave, &during) == 0 && (during.c_lflag & ICANON) == 0;
-        if (!waiting) std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_TRUE(waiting) << "no key wait; shown: " << shown;
-
-    ASSERT_EQ(kill(pid, c.sig), 0);
-    int status = 0;
-    ASSERT_TRUE(wait_for(pid, status, 60s));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig);
-    termios after{};
-    ASSERT_EQ(tcgetattr(slave, &after), 0);
-    EXPECT_TRUE(same_settings(before, after));
-    close(master);
-    close(slave);
+    options.signals.numbers = {c.sig};
+    options.signals.once_shown = "Finished, hit any key to exit";
+    options.signals.once_key_by_key = true;
+    options.timeout = 180s;
+    const RunResult r = sorv_test::run_program(c.program, options);
+    ASSERT_NE(r.terminal_before.c_lflag & ICANON, 0u);
+    ASSERT_EQ(r.signals_sent, 1) << "no key wait; shown: " << r.out;
+    ASSERT_FALSE(r.timed_out) << "no end after the signal";
+    EXPECT_EQ(r.signal, c.sig);
+    EXPECT_TRUE(same_settings(r.terminal_before, r.terminal_after));
 }
 
 constexpr const char* kTable = "a,b,c\r\n1,2,3\r\n";

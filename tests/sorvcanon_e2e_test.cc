@@ -18,13 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "reference_linalg.h"
 #include "run_program.h"
 
 namespace {
 
 using sorv_test::RunResult;
 using sorv_test::Scratch;
-using Matrix = std::vector<std::vector<double>>;
+using sorv_ref::correlation;
+using sorv_ref::Matrix;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
@@ -64,65 +66,11 @@ std::vector<double> section(const std::vector<std::string>& log, const std::stri
     return out;
 }
 
-double det(Matrix a) {  // Gaussian elimination with partial pivoting
-    const std::size_t n = a.size();
-    double d = 1.0;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t piv = k;
-        for (std::size_t i = k + 1; i < n; ++i)
-            if (std::fabs(a[i][k]) > std::fabs(a[piv][k])) piv = i;
-        if (piv != k) {
-            std::swap(a[piv], a[k]);
-            d = -d;
-        }
-        d *= a[k][k];
-        for (std::size_t i = k + 1; i < n; ++i) {
-            const double f = a[i][k] / a[k][k];
-            for (std::size_t j = k; j < n; ++j) a[i][j] -= f * a[k][j];
-        }
-    }
-    return d;
-}
-
-Matrix solve(Matrix a, Matrix b) {  // a^-1 b by Gauss-Jordan
-    const std::size_t n = a.size(), m = b[0].size();
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t piv = k;
-        for (std::size_t i = k + 1; i < n; ++i)
-            if (std::fabs(a[i][k]) > std::fabs(a[piv][k])) piv = i;
-        std::swap(a[piv], a[k]);
-        std::swap(b[piv], b[k]);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == k) continue;
-            const double f = a[i][k] / a[k][k];
-            for (std::size_t j = 0; j < n; ++j) a[i][j] -= f * a[k][j];
-            for (std::size_t j = 0; j < m; ++j) b[i][j] -= f * b[k][j];
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < m; ++j) b[i][j] /= a[i][i];
-    return b;
-}
-
 Matrix block(const Matrix& r, int r0, int rows, int c0, int cols) {
     Matrix b(rows, std::vector<double>(cols));
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j) b[i][j] = r[r0 + i][c0 + j];
     return b;
-}
-
-double correlation(const std::vector<double>& a, const std::vector<double>& b) {
-    double ma = 0, mb = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) ma += a[i], mb += b[i];
-    ma /= a.size();
-    mb /= b.size();
-    double s = 0, sa = 0, sb = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        s += (a[i] - ma) * (b[i] - mb);
-        sa += (a[i] - ma) * (a[i] - ma);
-        sb += (b[i] - mb) * (b[i] - mb);
-    }
-    return s / std::sqrt(sa * sb);
 }
 
 // Runs sorvcanon on the input text holding the values x (variable by
@@ -137,16 +85,12 @@ void check_run(int p, int q, const std::vector<std::vector<double>>& x, const st
     EXPECT_EQ(run.err, "");
 
     // Reference moments.
-    std::vector<double> mean(t, 0.0), sd(t, 0.0);
-    Matrix r(t, std::vector<double>(t));
-    for (int j = 0; j < t; ++j) {
-        for (double v : x[j]) mean[j] += v;
-        mean[j] /= n;
-        for (double v : x[j]) sd[j] += (v - mean[j]) * (v - mean[j]);
-        sd[j] = std::sqrt(sd[j] / (n - 1));
+    std::vector<double> mean, sd;
+    for (const std::vector<double>& column : x) {
+        mean.push_back(sorv_ref::mean(column));
+        sd.push_back(sorv_ref::standard_deviation(column));
     }
-    for (int i = 0; i < t; ++i)
-        for (int j = 0; j < t; ++j) r[i][j] = correlation(x[i], x[j]);
+    const Matrix r = sorv_ref::correlation_matrix(x);
 
     const std::vector<std::string> log = lines_of(dir.read("canonlog.txt"));
     int blanks = 0;
@@ -178,12 +122,8 @@ void check_run(int p, int q, const std::vector<std::vector<double>>& x, const st
 
     // Sum and product of the roots against the correlation blocks.
     const Matrix r11 = block(r, 0, p, 0, p), r12 = block(r, 0, p, p, q), r22 = block(r, p, q, p, q);
-    const Matrix t1 = solve(r11, r12);  // R11^-1 R12
-    Matrix a(q, std::vector<double>(q, 0.0));
-    for (int i = 0; i < q; ++i)
-        for (int j = 0; j < q; ++j)
-            for (int k = 0; k < p; ++k) a[i][j] += r12[k][i] * t1[k][j];
-    const Matrix m = solve(r22, a);
+    const Matrix t1 = sorv_ref::solve(r11, r12);  // R11^-1 R12
+    const Matrix m = sorv_ref::solve(r22, sorv_ref::multiply(sorv_ref::transpose(r12), t1));
     // Only min(p, q) roots are positive in exact arithmetic; the others are
     // written with canonical correlation 0 and zero weights (or, if their
     // computed root happens to be positive, delivered; those are not checked).
@@ -207,7 +147,7 @@ void check_run(int p, int q, const std::vector<std::vector<double>>& x, const st
         EXPECT_GT(rho[k], 0.0);
     }
     EXPECT_NEAR(sum, trace, 1e-4);
-    EXPECT_NEAR(prod, det(r) / (det(r11) * det(r22)), 1e-4);
+    EXPECT_NEAR(prod, sorv_ref::determinant(r) / (sorv_ref::determinant(r11) * sorv_ref::determinant(r22)), 1e-4);
 
     // Raw-score variates from canonout.csv.
     const std::vector<std::string> out = lines_of(dir.read("canonout.csv"));

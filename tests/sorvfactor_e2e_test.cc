@@ -1,6 +1,7 @@
 // sorvfactor end to end, with expectations computed here: the moments,
-// correlations and eigenvalues of the input in double precision (by a plain
-// Jacobi solver), and the scores that "factorout.csv" gives on the input data.
+// correlations and eigenvalues of the input in double precision (by the
+// reference Jacobi solver), and the scores that "factorout.csv" gives on the
+// input data.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_linalg.h"
 #include "run_program.h"
 
 namespace {
@@ -113,59 +115,19 @@ std::string input_text(const Table& x, std::size_t m) {
     return s;
 }
 
-// Reference eigenvalues of a symmetric matrix: cyclic Jacobi in double
-// precision with the tangent form of the rotation; returned descending.
-std::vector<double> reference_eigenvalues(Table a) {
-    const std::size_t n = a.size();
-    for (int sweep = 0; sweep < 100; ++sweep) {
-        double off = 0;
-        for (std::size_t p = 0; p < n; ++p)
-            for (std::size_t q = p + 1; q < n; ++q) off += a[p][q] * a[p][q];
-        if (off < 1e-28) break;
-        for (std::size_t p = 0; p < n; ++p) {
-            for (std::size_t q = p + 1; q < n; ++q) {
-                if (a[p][q] == 0) continue;
-                const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
-                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
-                for (std::size_t k = 0; k < n; ++k) {
-                    const double kp = a[k][p], kq = a[k][q];
-                    a[k][p] = c * kp - s * kq;
-                    a[k][q] = s * kp + c * kq;
-                }
-                for (std::size_t k = 0; k < n; ++k) {
-                    const double pk = a[p][k], qk = a[q][k];
-                    a[p][k] = c * pk - s * qk;
-                    a[q][k] = s * pk + c * qk;
-                }
-            }
-        }
-    }
-    std::vector<double> d(n);
-    for (std::size_t i = 0; i < n; ++i) d[i] = a[i][i];
-    std::sort(d.begin(), d.end(), std::greater<>());
-    return d;
-}
-
 struct Moments {
     std::vector<double> mean, sd;
     Table corr;
 };
 
-Moments moments(const Table& x, std::size_t m) {
-    const double n = static_cast<double>(x.size());
-    Moments r{std::vector<double>(m), std::vector<double>(m), Table(m, std::vector<double>(m))};
-    for (const auto& row : x)
-        for (std::size_t j = 0; j < m; ++j) r.mean[j] += row[j] / n;
-    for (std::size_t a = 0; a < m; ++a)
-        for (std::size_t b = 0; b < m; ++b) {
-            double s = 0;
-            for (const auto& row : x) s += (row[a] - r.mean[a]) * (row[b] - r.mean[b]);
-            r.corr[a][b] = s / (n - 1);
-        }
-    for (std::size_t j = 0; j < m; ++j) r.sd[j] = std::sqrt(r.corr[j][j]);
-    for (std::size_t a = 0; a < m; ++a)
-        for (std::size_t b = 0; b < m; ++b) r.corr[a][b] /= r.sd[a] * r.sd[b];
+Moments moments(const Table& x) {
+    const sorv_ref::Matrix columns = sorv_ref::transpose(x);
+    Moments r;
+    for (const std::vector<double>& column : columns) {
+        r.mean.push_back(sorv_ref::mean(column));
+        r.sd.push_back(sorv_ref::standard_deviation(column));
+    }
+    r.corr = sorv_ref::correlation_matrix(columns);
     return r;
 }
 
@@ -270,11 +232,11 @@ TEST(SorvfactorE2E, AgreesWithDoublePrecisionAndScoresAreStandardised) {
 
         const std::string log_text = dir.read("factorlog.csv");
         const std::vector<std::string> log = split_lines(log_text, "\r\n");
-        const Moments ref = moments(x, c.m);
+        const Moments ref = moments(x);
         const std::vector<double> mean = block(log, " MEANS", c.m);
         const std::vector<double> sd = block(log, " STD.DEVS.", c.m);
         const std::vector<double> eig = block(log, " EIGEN VALUES", c.m);
-        const std::vector<double> ref_eig = reference_eigenvalues(ref.corr);
+        const std::vector<double> ref_eig = sorv_ref::symmetric_eigen(ref.corr).values;
         ASSERT_EQ(eig.size(), c.m);
         // Printing rounds to 5e-5; sums in single precision over n observations
         // drift by a few units of 1e-7 of their size per thousand terms.
@@ -380,14 +342,16 @@ TEST(SorvfactorE2E, DegenerateDataWritesEveryLine) {
 }
 
 TEST(SorvfactorE2E, CountsTooLargeToHoldEndWithOutOfSpace) {
-    // The sanitizer's allocator must report the failure instead of stopping.
-    std::string asan = "allocator_may_return_null=1";
-    if (const char* old = std::getenv("ASAN_OPTIONS")) asan = std::string(old) + ":" + asan;
-    setenv("ASAN_OPTIONS", asan.c_str(), 1);
     Scratch dir;
     dir.write("factorin.csv", "2000000000,2000000000\r\n1,2\r\n");
     dir.write("factorlog.csv", "old log\r\n");
-    const RunResult r = run(dir);
+    // The sanitizer's allocator must report the failure instead of stopping.
+    std::string asan = "allocator_may_return_null=1";
+    if (const char* old = std::getenv("ASAN_OPTIONS")) asan = std::string(old) + ":" + asan;
+    sorv_test::RunOptions options;
+    options.cwd = dir.dir;
+    options.environment = {{"ASAN_OPTIONS", asan}};
+    const RunResult r = sorv_test::run_program("sorvfactor", options);
     EXPECT_EQ(r.signal, SIGABRT);
     // Under the sanitizer its own warning line comes first.
     std::string err = r.err;

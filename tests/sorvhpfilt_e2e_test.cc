@@ -4,20 +4,16 @@
 // precision; the shape of the output file; and the ends of a run by signal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_program.h"
@@ -209,66 +205,26 @@ TEST(SorvhpfiltEndToEnd, ValuesAfterTheLastAreIgnored) {
 
 // --- Ends of a run by signal -----------------------------------------------
 
-struct SignalEnd {
-    int status = -1;   // exit status, or -1
-    int signal = 0;    // terminating signal, or 0
-    std::string err;
-};
-
-// Starts sorvhpfilt in the directory (with a limit on its address space
-// when given), sends the signals (none: it runs to its end) and collects the end.
-SignalEnd run_with(const Scratch& dir, std::vector<int> signals, bool ignore_interrupt = false,
-                   rlim_t address_space = 0) {
-    const std::string err_path = (dir.dir.parent_path() / (dir.dir.filename().string() + "-stderr")).string();
-    const std::string exe = std::string(SORV_BIN_DIR) + "/sorvhpfilt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.dir.c_str()) != 0) _exit(127);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || dup2(err, 2) < 0) _exit(127);
-        if (ignore_interrupt) signal(SIGINT, SIG_IGN);
-        if (address_space != 0) {
-            const struct rlimit lim = {address_space, address_space};
-            setrlimit(RLIMIT_AS, &lim);
-        }
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // With a FIFO for input: once the program holds it open, its handlers are
-    // in place and it waits in its first read.
-    const std::string fifo = (dir.dir / "sorvextin.csv").string();
-    int writer = -1;
-    if (!signals.empty()) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    for (int sig : signals) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kill(pid, sig);
-    }
-    int ws = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &ws, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &ws, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    SignalEnd e;
-    if (WIFEXITED(ws)) e.status = WEXITSTATUS(ws);
-    if (WIFSIGNALED(ws)) e.signal = WTERMSIG(ws);
-    if (writer >= 0) close(writer);
-    e.err = sorv_test::read_file(err_path);
-    unlink(err_path.c_str());
-    return e;
+// Starts sorvhpfilt in the directory, sends the signals (none: it runs to
+// its end), and collects its end. With signals its input is a FIFO: once the
+// program holds it open, its handlers are in place and it waits in its
+// first read.
+sorv_test::RunResult run_with(const Scratch& dir, std::vector<int> signals, bool ignore_interrupt = false,
+                              std::size_t address_space = 0) {
+    sorv_test::RunOptions options;
+    options.cwd = dir.dir;
+    options.input = sorv_test::Input::file("/dev/null");
+    if (ignore_interrupt) options.ignored_signals = {SIGINT};
+    options.address_space = address_space;
+    options.signals.numbers = std::move(signals);
+    options.signals.once_fifo_read = "sorvextin.csv";
+    options.signals.pause = std::chrono::milliseconds(50);
+    options.timeout = std::chrono::seconds(40);
+    return sorv_test::run_program("sorvhpfilt", options);
 }
 
 // Starts sorvhpfilt reading from a FIFO that never delivers and ends it by the signal.
-SignalEnd end_by_signal(const Scratch& dir, int sig, bool ignore_interrupt = false) {
+sorv_test::RunResult end_by_signal(const Scratch& dir, int sig, bool ignore_interrupt = false) {
     const std::string fifo = (dir.dir / "sorvextin.csv").string();
     mkfifo(fifo.c_str(), 0644);
     if (ignore_interrupt) return run_with(dir, {SIGINT, SIGTERM}, true);
@@ -291,14 +247,14 @@ TEST(SorvhpfiltEndToEnd, EndsBySignal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Scratch dir;
-        const SignalEnd e = end_by_signal(dir, c.sig);
+        const sorv_test::RunResult e = end_by_signal(dir, c.sig);
         EXPECT_EQ(e.err, c.line);
         EXPECT_EQ(e.status, c.status);
         EXPECT_EQ(e.signal, c.signal);
     }
     // An interrupt ignored when the run started stays ignored.
     Scratch dir;
-    const SignalEnd e = end_by_signal(dir, SIGINT, true);
+    const sorv_test::RunResult e = end_by_signal(dir, SIGINT, true);
     EXPECT_EQ(e.err, "Killed\n");
     EXPECT_EQ(e.status, 1);
 }
@@ -322,7 +278,7 @@ TEST(SorvhpfiltEndToEnd, StoresTooLargeForMemoryEndWithTheFatalReport) {
     // 200 million observations need 1.6 GB a store; the address space is limited to 512 MB.
     Scratch dir;
     dir.write("sorvextin.csv", "1,200000000,1600\r\n1\r\n2\r\n");
-    const SignalEnd e = run_with(dir, {}, false, rlim_t{512} << 20);
+    const sorv_test::RunResult e = run_with(dir, {}, false, std::size_t{512} << 20);
     EXPECT_EQ(e.signal, SIGABRT);
     EXPECT_EQ(e.err,
               "malloc failure: out of free space\napparent state: unit 11 named sorvextin.csv\n"

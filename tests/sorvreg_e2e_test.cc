@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_linalg.h"
 #include "run_program.h"
 
 namespace {
@@ -125,7 +126,7 @@ Table parse_table(const std::string& regin, int& k) {
 
 // Least squares in double precision on the table as single-precision values
 // (what the program reads): normal equations of the centred data, solved by
-// Gaussian elimination with partial pivoting. Returns intercept, then slopes.
+// the reference Gauss-Jordan elimination. Returns intercept, then slopes.
 std::vector<double> double_fit(const Table& t, int k) {
     const int n = static_cast<int>(t.size());
     std::vector<double> mean(k + 1, 0.0);
@@ -133,28 +134,18 @@ std::vector<double> double_fit(const Table& t, int k) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j <= k; ++j) mean[j] += val(i, j);
     for (double& m : mean) m /= n;
-    std::vector<std::vector<double>> a(k, std::vector<double>(k + 1, 0.0));
+    sorv_ref::Matrix sxx(k, sorv_ref::Vector(k, 0.0)), sxy(k, sorv_ref::Vector(1, 0.0));
     for (int i = 0; i < n; ++i)
         for (int p = 0; p < k; ++p) {
             const double dp = val(i, p) - mean[p];
-            for (int q = 0; q < k; ++q) a[p][q] += dp * (val(i, q) - mean[q]);
-            a[p][k] += dp * (val(i, k) - mean[k]);
+            for (int q = 0; q < k; ++q) sxx[p][q] += dp * (val(i, q) - mean[q]);
+            sxy[p][0] += dp * (val(i, k) - mean[k]);
         }
-    for (int c = 0; c < k; ++c) {
-        int piv = c;
-        for (int i = c + 1; i < k; ++i)
-            if (std::abs(a[i][c]) > std::abs(a[piv][c])) piv = i;
-        std::swap(a[c], a[piv]);
-        for (int i = 0; i < k; ++i) {
-            if (i == c) continue;
-            const double f = a[i][c] / a[c][c];
-            for (int j = c; j <= k; ++j) a[i][j] -= f * a[c][j];
-        }
-    }
+    const sorv_ref::Matrix slopes = sorv_ref::solve(sxx, sxy);
     std::vector<double> coef(k + 1);
     double c0 = 0;
     for (int p = 0; p < k; ++p) {
-        coef[p + 1] = a[p][k] / a[p][p];
+        coef[p + 1] = slopes[p][0];
         c0 += coef[p + 1] * mean[p];
     }
     coef[0] = mean[k] - c0;

@@ -2,11 +2,7 @@
 // and checked against the construction and an independent double-precision
 // computation of the fit (values to a tolerance; layout and counts exactly).
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_linalg.h"
 #include "run_program.h"
 
 namespace {
@@ -50,26 +47,17 @@ struct Fit {
     double cycles, period, csin, ccos, amp;
 };
 
-// Independent fit: population correlations with sine and cosine, in double.
+// Independent fit: the correlations of the series with the sine and the
+// cosine of the frequency, in double.
 Fit reference_fit(const std::vector<double>& x, double cycles) {
     const double m = static_cast<double>(x.size());
     const double w = kTwoPi * cycles / m;
-    double mx = 0, ms = 0, mc = 0;
+    std::vector<double> sines(x.size()), cosines(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
-        mx += x[i] / m;
-        ms += std::sin(w * i) / m;
-        mc += std::cos(w * i) / m;
+        sines[i] = std::sin(w * i);
+        cosines[i] = std::cos(w * i);
     }
-    double vxx = 0, vss = 0, vcc = 0, vxs = 0, vxc = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const double dx = x[i] - mx, ds = std::sin(w * i) - ms, dc = std::cos(w * i) - mc;
-        vxx += dx * dx;
-        vss += ds * ds;
-        vcc += dc * dc;
-        vxs += dx * ds;
-        vxc += dx * dc;
-    }
-    const double cs = vxs / std::sqrt(vxx * vss), cc = vxc / std::sqrt(vxx * vcc);
+    const double cs = sorv_ref::correlation(x, sines), cc = sorv_ref::correlation(x, cosines);
     return {cycles, m / cycles, cs, cc, std::hypot(cs, cc)};
 }
 
@@ -350,24 +338,12 @@ TEST(SorvspecE2e, SeriesTooLargeForMemoryEndsWithTheFatalReport) {
     // 200 million values need 800 MB; the address space is limited to 512 MB.
     Scratch dir;
     dir.write("specin.csv", "200000000,1,1,2,0,1\r\n1,2\r\n");
-    const std::string err_path = dir.dir.string() + "-stderr";
-    const std::string exe = std::string(SORV_BIN_DIR) + "/sorvspec";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (chdir(dir.dir.c_str()) != 0 || err < 0 || dup2(err, 2) < 0) _exit(127);
-        const rlim_t limit = rlim_t{512} << 20;
-        const struct rlimit lim = {limit, limit};
-        setrlimit(RLIMIT_AS, &lim);
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    const std::string err = sorv_test::read_file(err_path);
-    unlink(err_path.c_str());
-    EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGABRT) << ws;
-    EXPECT_EQ(err,
+    sorv_test::RunOptions options;
+    options.cwd = dir.dir;
+    options.address_space = std::size_t{512} << 20;
+    const sorv_test::RunResult r = run_program("sorvspec", options);
+    EXPECT_EQ(r.signal, SIGABRT);
+    EXPECT_EQ(r.err,
               "malloc failure: out of free space\napparent state: unit 3 named specin.csv\n"
               "last format: list io\nlately reading direct formatted external IO\n");
     EXPECT_FALSE(dir.exists("specout.csv"));

@@ -2,10 +2,6 @@
 // q = 11, about 55 MB of input): the program end to end (process start,
 // reading, analysis, writing) and its two numerical stages in-process.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +13,7 @@
 
 #include "canor.h"
 #include "corre.h"
+#include "run_program.h"
 
 namespace {
 
@@ -73,26 +70,17 @@ void BM_SorvcanonEndToEnd(benchmark::State& state) {
     const std::filesystem::path dir = input_dir();
     state.counters["input_MB"] =
         static_cast<double>(std::filesystem::file_size(dir / "canonin.csv")) / 1e6;
-    const std::string exe = std::string(SORV_BIN_DIR) + "/sorvcanon";
-    double cpu_ms = 0.0;
+    const sorv_test::RunOptions run = sorv_test::timed_run(dir);
+    double cpu_seconds = 0.0;
     for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        struct rusage usage {};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("sorvcanon failed");
+        const sorv_test::RunResult r = sorv_test::run_program("sorvcanon", run);
+        if (r.status != 0) state.SkipWithError("sorvcanon failed");
         // The machine may be shared: the processor time of the run is reported beside the wall time.
-        cpu_ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        cpu_seconds += r.cpu_seconds();
     }
-    state.counters["child_cpu_ms"] = cpu_ms / static_cast<double>(state.iterations());
+    state.counters["child_cpu_ms"] = 1e3 * cpu_seconds / static_cast<double>(state.iterations());
+    // No peak memory: this process holds the data as well, and a started
+    // process counts from a copy of it.
 }
 BENCHMARK(BM_SorvcanonEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -100,7 +88,7 @@ void BM_Corre(benchmark::State& state) {
     const std::vector<float>& x = data();
     std::vector<float> means(kT), stds(kT), rx(kT * kT), r(kT * (kT + 1) / 2), dsum(kT), dev(kT), tmean(kT);
     for (auto _ : state) {
-        corre(kN, kT, 1, x.data(), means.data(), stds.data(), rx.data(), r.data(), dsum.data(), dev.data(),
+        corre(kN, kT, kCorreInMemory, x.data(), means.data(), stds.data(), rx.data(), r.data(), dsum.data(), dev.data(),
               tmean.data());
         benchmark::DoNotOptimize(r.data());
     }
@@ -110,7 +98,7 @@ BENCHMARK(BM_Corre)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_Canor(benchmark::State& state) {
     const std::vector<float>& x = data();
     std::vector<float> means(kT), stds(kT), rx(kT * kT), r(kT * (kT + 1) / 2), dsum(kT), dev(kT), tmean(kT);
-    corre(kN, kT, 1, x.data(), means.data(), stds.data(), rx.data(), r.data(), dsum.data(), dev.data(),
+    corre(kN, kT, kCorreInMemory, x.data(), means.data(), stds.data(), rx.data(), r.data(), dsum.data(), dev.data(),
           tmean.data());
     std::vector<float> roots(kQ), wilks(kQ), cancorr(kQ), chi2(kQ), rcoef(kQ * kQ), lcoef(kP * kQ);
     std::vector<float> work(std::max(kT * kT, kP * kQ + 2 * kQ * kQ));

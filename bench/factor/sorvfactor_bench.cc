@@ -1,14 +1,7 @@
 // Times sorvfactor end to end (process start, reading, computing, writing) on
-// a generated "factorin.csv" in a scratch directory, and prints each wall time
-// and CPU time with the best and the median.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// a generated "factorin.csv" in a scratch directory, and prints each wall time,
+// CPU time and peak memory, with the best and the median.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +10,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -50,37 +43,6 @@ void generate(const fs::path& file, int n, int m) {
     std::fclose(f);
 }
 
-struct Timing {
-    double wall = 0;  // seconds from start to end of the process
-    double cpu = 0;   // its user plus system time, telling apart waiting on a busy machine
-};
-
-Timing run_once(const fs::path& dir) {
-    const std::string exe = std::string(SORV_BIN_DIR) + "/sorvfactor";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    const fs::path old = fs::current_path();
-    fs::current_path(dir);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ) != 0) std::exit(1);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const auto stop = std::chrono::steady_clock::now();
-    fs::current_path(old);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "sorvfactor failed\n");
-        std::exit(1);
-    }
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return {std::chrono::duration<double>(stop - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,17 +55,27 @@ int main(int argc, char** argv) {
     generate(dir / "factorin.csv", n, m);
     std::printf("sorvfactor, %d observations of %d variables (%.1f MB input)\n", n, m,
                 static_cast<double>(fs::file_size(dir / "factorin.csv")) / 1e6);
+    const sorv_test::RunOptions run = sorv_test::timed_run(dir);
     std::vector<double> wall, cpu;
+    long peak_kb = 0;
     for (int r = 0; r < runs; ++r) {
-        const Timing t = run_once(dir);
-        wall.push_back(t.wall);
-        cpu.push_back(t.cpu);
-        std::printf("  run %d: wall %.3f s, cpu %.3f s\n", r + 1, t.wall, t.cpu);
+        const sorv_test::RunResult t = sorv_test::run_program("sorvfactor", run);
+        if (t.status != 0) {
+            std::fprintf(stderr, "sorvfactor failed\n");
+            return 1;
+        }
+        // The CPU time tells apart waiting on a busy machine.
+        wall.push_back(t.wall_seconds);
+        cpu.push_back(t.cpu_seconds());
+        peak_kb = std::max(peak_kb, t.peak_kb);
+        std::printf("  run %d: wall %.3f s, cpu %.3f s, peak %.1f MB\n", r + 1, t.wall_seconds, t.cpu_seconds(),
+                    static_cast<double>(t.peak_kb) / 1e3);
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
     if (!wall.empty())
-        std::printf("wall: best %.3f s, median %.3f s; cpu: best %.3f s, median %.3f s\n", wall.front(),
-                    wall[wall.size() / 2], cpu.front(), cpu[cpu.size() / 2]);
+        std::printf("wall: best %.3f s, median %.3f s; cpu: best %.3f s, median %.3f s; peak memory %.1f MB\n",
+                    wall.front(), wall[wall.size() / 2], cpu.front(), cpu[cpu.size() / 2],
+                    static_cast<double>(peak_kb) / 1e3);
     fs::remove_all(dir);
 }

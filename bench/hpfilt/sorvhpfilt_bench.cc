@@ -1,19 +1,18 @@
 // Speed of sorvhpfilt: the filter alone, and the whole program (read,
-// filter, write) on 1 000 000 observations, timed by the wall clock.
+// filter, write) on 1 000 000 observations, timed by the wall clock, with the
+// program's processor time and peak memory beside.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "hpfilter.h"
-
-extern char** environ;
+#include "run_program.h"
 
 namespace {
 
@@ -49,21 +48,17 @@ void BM_SorvhpfiltMillionEndToEnd(benchmark::State& state) {
         for (double v : series()) std::fprintf(f, "%.9G,\r\n", v);
         std::fclose(f);
     }
+    const sorv_test::RunOptions run = sorv_test::timed_run(dir);
+    double cpu_seconds = 0.0;
+    long peak_kb = 0;
     for (auto _ : state) {
-        pid_t pid = 0;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir);
-        char* argv[] = {const_cast<char*>(SORV_BIN_DIR "/sorvhpfilt"), nullptr};
-        if (posix_spawn(&pid, SORV_BIN_DIR "/sorvhpfilt", &actions, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start sorvhpfilt");
-            break;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        int ws = 0;
-        waitpid(pid, &ws, 0);
-        if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) state.SkipWithError("sorvhpfilt failed");
+        const sorv_test::RunResult r = sorv_test::run_program("sorvhpfilt", run);
+        if (r.status != 0) state.SkipWithError("sorvhpfilt failed");
+        cpu_seconds += r.cpu_seconds();
+        peak_kb = std::max(peak_kb, r.peak_kb);
     }
+    state.counters["child_cpu_ms"] = 1e3 * cpu_seconds / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1e3;
     unlink(in.c_str());
     unlink(out.c_str());
     rmdir(dir);

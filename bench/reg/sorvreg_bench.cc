@@ -3,10 +3,6 @@
 // then its two halves in this process: reading the table with the record
 // reader, and the arithmetic (moments, correlations, inverse, coefficients).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "recio.h"
+#include "run_program.h"
 #include "tregr_calc.h"
 
 namespace {
@@ -70,37 +67,21 @@ const Data& data() {
     return d;
 }
 
-// Processor time (user + system) of the finished child processes, seconds.
-double children_cpu() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
-
 // Wall time of the whole run, and (counter child_cpu_ms) the processor time
 // the program itself used: on a shared machine the first includes waiting for
 // a processor, the second does not.
 void BM_SorvregWholeProgram(benchmark::State& state) {
     const Data& d = data();
-    const double cpu0 = children_cpu();
+    const sorv_test::RunOptions run = sorv_test::timed_run(d.dir);
+    double cpu_seconds = 0.0;
     for (auto _ : state) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(d.dir.c_str()) != 0) _exit(127);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl(SORV_BIN_DIR "/sorvreg", SORV_BIN_DIR "/sorvreg", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("sorvreg failed");
+        const sorv_test::RunResult r = sorv_test::run_program("sorvreg", run);
+        if (r.status != 0) state.SkipWithError("sorvreg failed");
+        cpu_seconds += r.cpu_seconds();
     }
-    state.counters["child_cpu_ms"] =
-        1e3 * (children_cpu() - cpu0) / static_cast<double>(state.iterations());
+    state.counters["child_cpu_ms"] = 1e3 * cpu_seconds / static_cast<double>(state.iterations());
+    // No peak memory: this process holds the data as well, and a started
+    // process counts from a copy of it.
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(fs::file_size(d.dir / "regin.csv")));
 }

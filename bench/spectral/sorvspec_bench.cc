@@ -4,9 +4,6 @@
 // cycles (few peaks to refine) and the same with noise (a peak at about every
 // third step, each refined over 201 grid points).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
 #include "speccalc.h"
-
-extern char** environ;
 
 namespace {
 
@@ -56,14 +52,6 @@ void BM_CoarseScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CoarseScan)->Unit(benchmark::kMillisecond);
 
-#ifdef SORV_BIN_DIR
-double children_cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // Runs the program in a scratch directory holding the generated "specin.csv".
 void BM_SorvspecEndToEnd(benchmark::State& state) {
     const bool noisy = state.range(0) != 0;
@@ -79,30 +67,22 @@ void BM_SorvspecEndToEnd(benchmark::State& state) {
             in << buf;
         }
     }
-    const std::string prog = SORV_BIN_DIR "/sorvspec";
-    const double cpu_before = children_cpu_seconds();
+    const sorv_test::RunOptions run = sorv_test::timed_run(dir);
+    double cpu_seconds = 0.0;
+    long peak_kb = 0;
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        char* argv[] = {const_cast<char*>(prog.c_str()), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start sorvspec");
-            break;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const sorv_test::RunResult r = sorv_test::run_program("sorvspec", run);
+        if (r.status != 0) {
             state.SkipWithError("sorvspec failed");
             break;
         }
+        cpu_seconds += r.cpu_seconds();
+        peak_kb = std::max(peak_kb, r.peak_kb);
     }
     // The program's own processor time, apart from the wall time that a
     // loaded machine stretches.
-    state.counters["program_cpu_ms"] =
-        1000.0 * (children_cpu_seconds() - cpu_before) / static_cast<double>(state.iterations());
+    state.counters["program_cpu_ms"] = 1000.0 * cpu_seconds / static_cast<double>(state.iterations());
+    state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1e3;
     std::ifstream log(dir / "speclog.csv", std::ios::binary);
     state.counters["peaks_logged"] =
         static_cast<double>(std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'));
@@ -111,7 +91,6 @@ void BM_SorvspecEndToEnd(benchmark::State& state) {
 BENCHMARK(BM_SorvspecEndToEnd)->Arg(0)->ArgName("noisy")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 // Some 330 peaks, each refined over 201 grid points: about 70 coarse scans.
 BENCHMARK(BM_SorvspecEndToEnd)->Arg(1)->ArgName("noisy")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-#endif
 
 }  // namespace
 

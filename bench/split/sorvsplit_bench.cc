@@ -7,18 +7,14 @@
 // The default template has 200 series of 20 000 daily rows (about 40 MB):
 // values with three decimals, a few leading empty cells and trailing "n/a"
 // texts per column, and the marker NA scattered inside the data.
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "run_program.h"
 
 namespace {
 
@@ -81,42 +77,6 @@ void generate(const std::string& path, int series, int rows) {
     std::fclose(out);
 }
 
-struct RunFigures {
-    double wall = 0, user = 0, system = 0;  // seconds
-    long peak_kb = 0;                       // peak resident size
-};
-
-double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
-
-// Runs sorvsplit on the template in dir with input from /dev/null. The CPU
-// times show the cost even when other work shares the machine.
-RunFigures run_once(const std::filesystem::path& dir) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        const int null_in = open("/dev/null", O_RDONLY);
-        const int null_out = open("/dev/null", O_WRONLY);
-        dup2(null_in, 0);
-        dup2(null_out, 1);
-        execl(SORV_BIN_DIR "/sorvsplit", "sorvsplit", "template.csv", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    RunFigures figures;
-    figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.user = seconds_of(usage.ru_utime);
-    figures.system = seconds_of(usage.ru_stime);
-    figures.peak_kb = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "sorvsplit did not end with status 0\n");
-        std::exit(1);
-    }
-    return figures;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,12 +95,19 @@ int main(int argc, char** argv) {
     generate(dir / "template.csv", series, rows);
     const auto size = std::filesystem::file_size(dir / "template.csv");
     std::printf("template: %d series x %d rows, %.1f MB\n", series, rows, size / 1e6);
+    // Input from /dev/null; the CPU times show the cost even when other work
+    // shares the machine.
+    const sorv_test::RunOptions run = sorv_test::timed_run(dir, {"template.csv"});
     for (int i = 0; i < runs; ++i) {
         std::filesystem::remove_all(dir / "template");
-        const RunFigures f = run_once(dir);
+        const sorv_test::RunResult f = sorv_test::run_program("sorvsplit", run);
+        if (f.status != 0) {
+            std::fprintf(stderr, "sorvsplit did not end with status 0\n");
+            return 1;
+        }
         std::printf("run %d: %.3f s wall (%.3f s user + %.3f s system), peak memory %.1f MB"
                     " (%.2f x file size)\n",
-                    i + 1, f.wall, f.user, f.system, f.peak_kb / 1e3,
+                    i + 1, f.wall_seconds, f.user_seconds, f.system_seconds, f.peak_kb / 1e3,
                     f.peak_kb * 1e3 / static_cast<double>(size));
     }
     std::filesystem::remove_all(dir);
