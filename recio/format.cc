@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "line_buffer.h"
 #include "number_text.h"
 #include "unit_table.h"
+#include "units.h"
+#include "write.h"
 
 namespace recio {
 

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "read_list.h"
 #include "unit_table.h"
+#include "units.h"
 
 namespace recio {
 namespace {

@@ -15,13 +15,13 @@
 
 #include "std_streams.h"
 #include "unit_table.h"
+#include "units.h"
 #include "write_all.h"
 
 namespace recio {
 
 Unit unit_table[kUnitCount];
 StatementState statement_state;
-LineBuffer line_buffer;
 
 namespace {
 
@@ -392,22 +392,6 @@ void emit_line(Unit& u, const char* text, std::size_t len) {
 
 void finish_writing(Unit& u) {
     if (u.name == nullptr && u.out_len > 0) flush_unit(u);
-}
-
-char* line_reserve(std::size_t n) {
-    LineBuffer& b = line_buffer;
-    if (b.cap - b.len < n) {
-        std::size_t cap = b.cap < 256 ? 256 : b.cap;
-        while (cap - b.len < n) {
-            if (cap > SIZE_MAX / 2) io_fatal(113, "malloc failure");
-            cap *= 2;
-        }
-        char* p = static_cast<char*>(std::realloc(b.data, cap));
-        if (!p) io_fatal(113, "malloc failure");
-        b.data = p;
-        b.cap = cap;
-    }
-    return b.data + b.len;
 }
 
 }  // namespace recio
