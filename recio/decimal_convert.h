@@ -28,7 +28,7 @@ inline double one_step(uint64_t m, int64_t exp) {
 
 // digits[0..n) × 10^exp through the exact conversion, for any exponent
 // (0 < n <= kMaxDigits, no leading or trailing zeros). Numbers of 10^400 and
-// more are infinite and numbers below 10^-400 zero without converting: that
+// more are infinite and numbers below 10^-401 zero without converting: that
 // is how they round, and it keeps the exponent text short.
 double digits_to_double_exact(const char* digits, int n, int64_t exp);
 
