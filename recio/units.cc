@@ -15,13 +15,13 @@
 
 #include "std_streams.h"
 #include "unit_table.h"
+#include "units.h"
 #include "write_all.h"
 
 namespace recio {
 
 Unit unit_table[kUnitCount];
 StatementState statement_state;
-LineBuffer line_buffer;
 
 namespace {
 
@@ -268,6 +268,61 @@ const char* fixed_message(int32_t code) {
     }
 }
 
+// --- The fatal report --------------------------------------------------------
+
+// "context: message": the end of the file, the system's wording of its error
+// numbers, or the layer's own message of a code above 99.
+void put_message_line(ErrText& e, int32_t code, std::string_view context) {
+    err_put(e, context);
+    if (code < 0) {
+        err_put(e, ": end of file");
+    } else {
+        const char* message = code > 99 ? fixed_message(code) : nullptr;
+        if (!message) message = system_message(code);
+        err_put(e, ": ");
+        if (message) {
+            err_put(e, message, std::strlen(message));
+        } else {
+            err_put(e, "Unknown error ");
+            err_put_int(e, code);
+        }
+    }
+    err_put(e, "\n");
+}
+
+// What the latest statement left: its unit, its format and its four words.
+void put_state_lines(ErrText& e) {
+    const StatementState& st = statement_state;
+    if (st.current_unit >= 0) {
+        err_put(e, "apparent state: unit ");
+        err_put_int(e, st.current_unit);
+        err_put(e, " ");
+        const char* name = unit_table[st.current_unit].name;
+        if (name) {
+            err_put(e, "named ");
+            err_put(e, name, std::strlen(name));
+        } else {
+            err_put(e, "(unnamed)");
+        }
+        err_put(e, "\n");
+    } else {
+        err_put(e, "apparent state: internal I/O\n");
+    }
+    if (st.format_kind == 1) {
+        err_put(e, "last format: list io\n");
+    } else if (st.format_kind == 2) {
+        err_put(e, "last format: ");
+        err_put(e, st.format_text, st.format_len);
+        err_put(e, "\n");
+    }
+    err_put(e, "lately ");
+    err_put(e, st.reading ? "reading " : "writing ");
+    err_put(e, st.sequential ? "sequential " : "direct ");
+    err_put(e, st.formatted ? "formatted " : "unformatted ");
+    err_put(e, st.external ? "external" : "internal");
+    err_put(e, " IO\n");
+}
+
 }  // namespace
 
 void ensure_setup() {
@@ -394,22 +449,6 @@ void finish_writing(Unit& u) {
     if (u.name == nullptr && u.out_len > 0) flush_unit(u);
 }
 
-char* line_reserve(std::size_t n) {
-    LineBuffer& b = line_buffer;
-    if (b.cap - b.len < n) {
-        std::size_t cap = b.cap < 256 ? 256 : b.cap;
-        while (cap - b.len < n) {
-            if (cap > SIZE_MAX / 2) io_fatal(113, "malloc failure");
-            cap *= 2;
-        }
-        char* p = static_cast<char*>(std::realloc(b.data, cap));
-        if (!p) io_fatal(113, "malloc failure");
-        b.data = p;
-        b.cap = cap;
-    }
-    return b.data + b.len;
-}
-
 }  // namespace recio
 
 // --- The public operations ------------------------------------------------------
@@ -495,59 +534,15 @@ void io_fatal(int32_t code, std::string_view context) {
 
     ErrText e;
     e.len = 0;
-    err_put(e, context);
-    if (code < 0) {
-        err_put(e, ": end of file");
-    } else {
-        const char* message = code > 99 ? fixed_message(code) : nullptr;
-        if (!message) message = system_message(code);
-        err_put(e, ": ");
-        if (message) {
-            err_put(e, message, std::strlen(message));
-        } else {
-            err_put(e, "Unknown error ");
-            err_put_int(e, code);
-        }
-    }
-    err_put(e, "\n");
+    put_message_line(e, code, context);
     if (fatal_in_progress) {
         err_flush(e);
         abort_now();
     }
     fatal_in_progress = true;
-
-    const StatementState& st = statement_state;
-    if (st.current_unit >= 0) {
-        err_put(e, "apparent state: unit ");
-        err_put_int(e, st.current_unit);
-        err_put(e, " ");
-        const char* name = unit_table[st.current_unit].name;
-        if (name) {
-            err_put(e, "named ");
-            err_put(e, name, std::strlen(name));
-        } else {
-            err_put(e, "(unnamed)");
-        }
-        err_put(e, "\n");
-    } else {
-        err_put(e, "apparent state: internal I/O\n");
-    }
-    if (st.format_kind == 1) {
-        err_put(e, "last format: list io\n");
-    } else if (st.format_kind == 2) {
-        err_put(e, "last format: ");
-        err_put(e, st.format_text, st.format_len);
-        err_put(e, "\n");
-    }
-    err_put(e, "lately ");
-    err_put(e, st.reading ? "reading " : "writing ");
-    err_put(e, st.sequential ? "sequential " : "direct ");
-    err_put(e, st.formatted ? "formatted " : "unformatted ");
-    err_put(e, st.external ? "external" : "internal");
-    err_put(e, " IO\n");
+    put_state_lines(e);
     err_flush(e);
 
     close_every_unit();
     abort_now();
 }
-
