@@ -44,6 +44,7 @@ struct Program {
     int input_unit;
     std::string input;
     std::vector<std::string> outputs;  // in the order the program opens them
+    std::vector<int> output_units;
 };
 
 // Cycles of 5 and 9 in 48 values: both are logged by the scan.
@@ -63,13 +64,14 @@ std::string scan_input(const char* settings) {
 const std::vector<Program>& programs() {
     static const std::vector<Program> list = {
         {"sorvreg", "regin.csv", 3, "2,5\r\n1,2,3.5\r\n2,1,4\r\n3,5,9.25\r\n4,3,8\r\n5,6,12.5\r\n",
-         {"reglog.csv", "regout.csv"}},
+         {"reglog.csv", "regout.csv"}, {13, 2}},
         {"sorvfactor", "factorin.csv", 11, "3,4\r\n1,2,3\r\n2,1,4\r\n3,5,2\r\n4,3,6\r\n",
-         {"factorlog.csv", "factorout.csv"}},
+         {"factorlog.csv", "factorout.csv"}, {13, 12}},
         {"sorvcanon", "canonin.csv", 11, "2,1,5\r\n2,5,3\r\n2,5,1\r\n1,7,2\r\n1,3,2\r\n0,5,3\r\n",
-         {"canonlog.txt", "canonout.csv"}},
-        {"sorvspec", "specin.csv", 3, scan_input("48,1,2,12,1900,0.25"), {"specout.csv", "speclog.csv"}},
-        {"sorvhpfilt", "sorvextin.csv", 11, "1,6,1600\r\n1\r\n3\r\n2\r\n5\r\n4\r\n6\r\n", {"sorvextout.csv"}},
+         {"canonlog.txt", "canonout.csv"}, {13, 12}},
+        {"sorvspec", "specin.csv", 3, scan_input("48,1,2,12,1900,0.25"), {"specout.csv", "speclog.csv"}, {2, 4}},
+        {"sorvhpfilt", "sorvextin.csv", 11, "1,6,1600\r\n1\r\n3\r\n2\r\n5\r\n4\r\n6\r\n", {"sorvextout.csv"},
+         {12}},
     };
     return list;
 }
@@ -228,11 +230,11 @@ TEST_P(RecordFaults, NoFaultLosesData) {
         // The files in the order the program opens them: the input first.
         std::vector<std::string> order{p.input_name};
         order.insert(order.end(), p.outputs.begin(), p.outputs.end());
+        std::vector<int> units{p.input_unit};
+        units.insert(units.end(), p.output_units.begin(), p.output_units.end());
         const auto failing = std::find(order.begin(), order.end(), report.file);
         ASSERT_NE(failing, order.end()) << report.file;
-        if (report.file == p.input_name) {
-            EXPECT_EQ(report.unit, p.input_unit);
-        }
+        EXPECT_EQ(report.unit, units[static_cast<std::size_t>(failing - order.begin())]) << r.err;
         const bool failed_at_close = std::string(kind.name) == "close";
         for (std::size_t i = 1; i < order.size(); ++i) {
             const std::string& o = order[i];
