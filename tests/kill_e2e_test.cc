@@ -60,16 +60,43 @@ struct LongRun {
 
 // Sizes that keep each program busy for a while after it opened its first
 // output, with at least one output larger than the buffer a unit writes at
-// a time, so that a kill can find an output partly written.
+// a time, so that a kill can find an output partly written. The sanitizer
+// build, many times slower, gets fewer observations and scan steps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShrink = 3;
+#else
+constexpr int kShrink = 1;
+#endif
+
 const std::vector<LongRun>& long_runs() {
     static const std::vector<LongRun> list = {
-        {"sorvreg", "regin.csv", [] { return table("150,3000", 3000, 151); }, {"reglog.csv", "regout.csv"}},
-        {"sorvfactor", "factorin.csv", [] { return table("150,2000", 2000, 150); },
+        {"sorvreg", "regin.csv",
+         [] {
+             const int n = 3000 / kShrink;
+             return table("150," + std::to_string(n), n, 151);
+         },
+         {"reglog.csv", "regout.csv"}},
+        {"sorvfactor", "factorin.csv",
+         [] {
+             const int n = 2000 / kShrink;
+             return table("150," + std::to_string(n), n, 150);
+         },
          {"factorlog.csv", "factorout.csv"}},
-        {"sorvcanon", "canonin.csv", [] { return table("60,60,2000", 2000, 120); }, {"canonlog.txt", "canonout.csv"}},
-        {"sorvspec", "specin.csv", [] { return table("400,10,1,8000,1900,0.25", 40, 10); },
+        {"sorvcanon", "canonin.csv",
+         [] {
+             const int n = 2000 / kShrink;
+             return table("60,60," + std::to_string(n), n, 120);
+         },
+         {"canonlog.txt", "canonout.csv"}},
+        {"sorvspec", "specin.csv",
+         [] { return table("400,10,1," + std::to_string(8000 / kShrink) + ",1900,0.25", 40, 10); },
          {"specout.csv", "speclog.csv"}},
-        {"sorvhpfilt", "sorvextin.csv", [] { return table("1,300000,1600", 300000, 1); }, {"sorvextout.csv"}},
+        {"sorvhpfilt", "sorvextin.csv",
+         [] {
+             const int n = 300000 / kShrink;
+             return table("1," + std::to_string(n) + ",1600", n, 1);
+         },
+         {"sorvextout.csv"}},
     };
     return list;
 }
