@@ -153,12 +153,12 @@ TEST_P(Killed, OutputsHoldNothingButABeginningOfTheirNewContent) {
         const RunResult r = run(dir, p, at);
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(dir.read(p.input_name), input);
-        if (r.signals_sent == 0) {  // the run ended first
+        if (r.signal != SIGKILL) {  // the run ended first (the kill may still have been sent, too late)
+            EXPECT_EQ(r.signal, 0);
             EXPECT_EQ(r.status, 0);
             for (std::size_t i = 0; i < p.outputs.size(); ++i) EXPECT_EQ(dir.read(p.outputs[i]), want[i]);
             continue;
         }
-        EXPECT_EQ(r.signal, SIGKILL);
         bool later_opened = false;
         for (std::size_t i = p.outputs.size(); i-- > 0;) {
             const std::string got = dir.read(p.outputs[i]);
