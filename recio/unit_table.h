@@ -25,6 +25,7 @@ struct Unit {
     bool last_was_write;
     bool at_end;
     bool seekable;        // a regular file, which is cut on close after writing
+    bool output;          // opened as an output: emptied at its open
     // Input: in_buf[0] keeps the byte before in_buf[1] so that one character
     // can always be pushed back; the data of the last read is [in_pos, in_end).
     char* in_buf;

@@ -11,9 +11,16 @@
 #include <string_view>
 
 // Connects a named file to the unit: read-write without truncation, else
-// read-only, else created for writing; on failure the fatal report ("open").
+// read-only, else created (or opened) for writing only; an existing file is
+// never cut here. On failure the fatal report ("open").
 void open_unit(int32_t unit, std::string_view file_name);
-// Disconnects the unit; a written, seekable file is cut at its position.
+// Connects a file the program writes: the same open attempts, but the file
+// must be writable (else the fatal report, "open", with the system's error),
+// and it is emptied, so that after any end of the run it holds only what this
+// run wrote.
+void open_output_unit(int32_t unit, std::string_view file_name);
+// Disconnects the unit; a written, seekable file is cut at its position. A
+// failed write, cut or close of a written file ends the run with the report.
 void close_unit(int32_t unit);
 // Ends the unit's file at its current position now, as a written file is cut
 // on close: a file opened and ended before any write is left empty.

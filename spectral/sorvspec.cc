@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     // Both outputs are opened before the scan, the scan output first: if
     // either cannot be opened the run ends before a line is written (a scan
     // output that was missing has been created by then).
-    open_unit(kOut, "specout.csv");
-    open_unit(kLog, "speclog.csv");
+    open_output_unit(kOut, "specout.csv");
+    open_output_unit(kLog, "speclog.csv");
     scan(run);
     close_unit(kOut);
     close_unit(kLog);
