@@ -1,7 +1,5 @@
 #include "speccalc.h"
 
-#include <cmath>
-
 #include "series.h"
 #include "single.h"
 #include "wave_sums.h"

@@ -161,7 +161,8 @@ bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std:
 TEST(Speccalc, ManyAtOnceEqualTheDefinition) {
     const int n = 2000;
     std::vector<float> x(n);
-    for (int i = 1; i <= n; ++i) x[i - 1] = static_cast<float>(std::fmod(i * 0.618034, 1.0) * 40.0 + std::cos(i * 0.05));
+    for (int i = 1; i <= n; ++i)
+        x[i - 1] = static_cast<float>(std::fmod(i * 0.618034, 1.0) * 40.0 + std::cos(i * 0.05));
     std::vector<float> freq;
     for (int g = 150; g <= 185; ++g) freq.push_back(static_cast<float>(g) / 100.0f / static_cast<float>(n));
     const float odd[] = {0.0f, -0.25f, std::nanf(""), 200.0f, 1e30f, 3e-6f, 0.49f};

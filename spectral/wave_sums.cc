@@ -58,6 +58,8 @@ WaveSums wave_sums(std::span<const float> x, int32_t first, int32_t last, float 
 
 namespace {
 
+// Observations per block: one seed per 64 observations, and a table of 64
+// steps per fit (8 KB for eight lanes) that stays in the first-level cache.
 constexpr int kBlock = 64;
 
 bool fits_range(int64_t k, double w) {
@@ -86,6 +88,7 @@ const float* block_values(std::span<const float> x, int64_t start, int n, int64_
     }
 }
 
+// The vectors of L lanes: doubles, their bits, floats, and the bits of floats.
 template <int L>
 struct Vec {
     typedef double D __attribute__((vector_size(8 * L)));
@@ -96,7 +99,7 @@ struct Vec {
 
 // Whether any lane of a comparison's result is set (once per block).
 template <class M>
-[[gnu::always_inline]] inline bool any_lane(M m) {
+[[gnu::always_inline]] inline bool any_lane(const M& m) {
     uint64_t words[sizeof(M) / 8];
     std::memcpy(words, &m, sizeof m);
     uint64_t all = 0;
@@ -113,7 +116,9 @@ struct Acc {
 
 // One observation of a block: s, c := the approximated sines and cosines
 // rounded with the margin below; `open` is nonzero in the lanes whose
-// rounding the margin does not decide.
+// rounding the margin does not decide. The two ends are compared by their
+// bits, which differ wherever their values do (and for zeros of opposite
+// signs, which only sends such a value to the library).
 template <int L>
 [[gnu::always_inline]] inline void round_step(const typename Vec<L>::D& s0, const typename Vec<L>::D& c0,
                                               const typename Vec<L>::D& tc, const typename Vec<L>::D& ts,
@@ -121,18 +126,18 @@ template <int L>
                                               typename Vec<L>::M& open) {
     using D = typename Vec<L>::D;
     using F = typename Vec<L>::F;
+    using M = typename Vec<L>::M;
     const D sd = s0 * tc + c0 * ts;
     const D cd = c0 * tc - s0 * ts;
-    using M = typename Vec<L>::M;
     s = __builtin_convertvector(sd - kDecideMargin, F);
     c = __builtin_convertvector(cd - kDecideMargin, F);
-    // Differing bits (never a zero of either sign against the other: the
-    // ends of a result near zero round to floats far from zero).
-    const F sh = __builtin_convertvector(sd + kDecideMargin, F);
-    const F ch = __builtin_convertvector(cd + kDecideMargin, F);
-    open = (__builtin_bit_cast(M, s) ^ __builtin_bit_cast(M, sh)) | (__builtin_bit_cast(M, c) ^ __builtin_bit_cast(M, ch));
+    const F s_high = __builtin_convertvector(sd + kDecideMargin, F);
+    const F c_high = __builtin_convertvector(cd + kDecideMargin, F);
+    open = (__builtin_bit_cast(M, s) ^ __builtin_bit_cast(M, s_high)) |
+           (__builtin_bit_cast(M, c) ^ __builtin_bit_cast(M, c_high));
 }
 
+// The sums of wave_sums, in its order, in every lane.
 template <int L>
 [[gnu::always_inline]] inline void add_step(Acc<L>& a, const typename Vec<L>::F& s, const typename Vec<L>::F& c,
                                             float v) {
@@ -144,6 +149,8 @@ template <int L>
     a.sxc = v * c + a.sxc;
 }
 
+// The lanes' fits over observations lo..hi; the code is the same for both
+// lane widths, compiled once for each instruction set.
 template <int L>
 [[gnu::always_inline]] inline void lanes_kernel(std::span<const float> x, int64_t lo, int64_t hi, const float* w,
                                                 int count, WaveSums* out) {
