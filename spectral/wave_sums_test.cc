@@ -128,7 +128,8 @@ TEST(WaveSums, SideBySideEqualsTheDefinitionForManySteps) {
     for (int k = 0; k < 64; ++k) w.push_back(any(gen));
     for (float f : {1e-9f, 3e-7f, 1.5707964f, 1.5707963f, 3.1415927f, 3.1415925f, 6.2831855f, 6.283185f, 4.712389f})
         w.push_back(f);
-    w.push_back(1.0e6f / 2999.0f);  // (last - 1) w just under the range's end
+    w.push_back(std::nextafter(1.0e6f / 2999.0f, 0.0f));  // (last - 1) w just under the range's end
+    ASSERT_TRUE(spectral::lanes_take(w.back(), 1, 3000));
     EXPECT_EQ(mismatches(noise(3000, 11), 1, 3000, w), 0);
 }
 
