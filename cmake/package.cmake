@@ -7,14 +7,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "console programs that prepare time series and compute classical statistics")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Seven small programs that work beside a time-series application: sorvsplit
- turns a template CSV file into a directory of series files, sorvflip
- transposes a CSV file, and sorvreg (least-squares regression), sorvfactor
- (principal components), sorvcanon (canonical correlation), sorvspec (a scan
- for periodic cycles) and sorvhpfilt (the Hodrick-Prescott trend filter) each
- read one input file of fixed name from the current directory and write their
- results beside it.")
+# The long description under the summary line; CPack indents it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Seven small programs that work beside a time-series application: sorvsplit
+turns a template CSV file into a directory of series files, sorvflip
+transposes a CSV file, and sorvreg (least-squares regression), sorvfactor
+(principal components), sorvcanon (canonical correlation), sorvspec (a scan
+for periodic cycles) and sorvhpfilt (the Hodrick-Prescott trend filter) each
+read one input file of fixed name from the current directory and write their
+results beside it.")
 set(SORV_MAINTAINER "sorv maintainers <maintainers@sorv.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SORV_MAINTAINER}")
