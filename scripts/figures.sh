@@ -52,12 +52,12 @@ EOF
 # ---- The scan: specout.csv has one statement of five values per cycle count
 # (cycles, period, sine and cosine fits, amplitude); speclog.csv one line per
 # refined peak (cycles, period, date, amplitude, probability).
-mkdir "$work/spec"
-cp examples/sorvspec/specin.csv "$work/spec/"
-(cd "$work/spec" && "$root/build/bin/sorvspec" </dev/null)
-tr ',\r' '  ' <"$work/spec/specout.csv" | tr -s ' \n' '\n\n' | sed '/^$/d' |
-  paste - - - - - >"$work/spec/scan"
-tr ',\r' '  ' <"$work/spec/speclog.csv" >"$work/spec/peaks"
+mkdir "$work/scan"
+cp examples/sorvspec/specin.csv "$work/scan/"
+(cd "$work/scan" && "$root/build/bin/sorvspec" </dev/null)
+tr ',\r' '  ' <"$work/scan/specout.csv" | tr -s ' \n' '\n\n' | sed '/^$/d' |
+  paste - - - - - >"$work/scan/scan"
+tr ',\r' '  ' <"$work/scan/speclog.csv" >"$work/scan/peaks"
 gnuplot <<EOF
 $svg
 set output 'docs/sorvspec-sunspots.svg'
@@ -69,8 +69,8 @@ set xlabel 'cycle length, years'
 set ylabel 'fit, amp'
 set grid
 set key top right
-plot '$work/spec/scan' using 2:5 with linespoints pt 7 ps 0.5 lw 1.2 lc rgb '#8c8c8c' title 'scan (specout.csv)', \
-     '$work/spec/peaks' using 2:4 with points pt 9 ps 1.1 lc rgb '#1f5fa8' title 'refined peaks (speclog.csv)', \
+plot '$work/scan/scan' using 2:5 with linespoints pt 7 ps 0.5 lw 1.2 lc rgb '#8c8c8c' title 'scan (specout.csv)', \
+     '$work/scan/peaks' using 2:4 with points pt 9 ps 1.1 lc rgb '#1f5fa8' title 'refined peaks (speclog.csv)', \
      '' using 2:(\$5 < 0.01 ? \$4 : 1/0):(sprintf('%.2f years, p = %.1g', \$2, \$5)) \
         with labels left offset 1,0.3 font 'sans,11' title 'labelled: probability below 0.01'
 EOF
