@@ -30,7 +30,8 @@ inline constexpr char sorvsplit_help[] =
     "\n"
     "Exit status:\n"
     "  0   every column was dealt with\n"
-    "  1   the log, the registry or a series file could not be written, or the\n"
-    "      console input ended while a name was asked for\n"
+    "  1   the log, the registry or a series file could not be written, the\n"
+    "      input could not be read or held in memory, or the console input\n"
+    "      ended while a name was asked for\n"
     "  255 too few columns (below 5) or rows (below 12), or the step, start or\n"
     "      end date cell cannot be read\n";

@@ -6,10 +6,13 @@
 # Console: the table size and the results on standard output, the means,
 # standard deviations, correlations and coefficient lines on standard error.
 set -u
+. "$(dirname "$0")/../prepare.sh" sorvreg
 echo "--- console (standard output and standard error)"
 "$BIN/sorvreg" </dev/null 2>&1
-echo "--- exit status $?"
+status=$?
+echo "--- exit status $status"
 echo "--- reglog.csv"
 cat reglog.csv
 echo "--- regout.csv (intercept, then the six coefficients)"
 cat regout.csv
+exit $status

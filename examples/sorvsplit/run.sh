@@ -6,10 +6,15 @@
 #                  monthly step of three months.
 # Each run prints its log lines; then the directory it made is listed and
 # every file in it shown.
-set -eu
+set -u
+. "$(dirname "$0")/../prepare.sh" sorvsplit
+status=0
 for template in annual quarterly; do
   echo "### sorvsplit $template.csv"
   "$BIN/sorvsplit" "$template.csv" </dev/null
+  s=$?
+  echo "### exit status $s"
+  [ $s -ne 0 ] && status=$s
   echo "### ls $template"
   ls "$template"
   for file in "$template"/*; do
@@ -17,3 +22,4 @@ for template in annual quarterly; do
     cat "$file"
   done
 done
+exit $status
