@@ -2,8 +2,8 @@
 // an output under its final name, and never touch their input.
 //
 // Faults: the test builds of the programs (build/fault-bin) fail, in turn,
-// every call of one kind (open, mkdir, write, truncate, close, rename) that a
-// small run makes, until the run makes no more calls of that kind. Each run
+// every call of one kind (open, mkdir, read, write, truncate, close, rename)
+// that a small run makes, until the run makes no more calls of that kind. Each run
 // then reports its failure with the documented line and status, or, when
 // the failed call was a console write, only loses that line. Every file under
 // a final name is either complete or holds what it held before.
@@ -106,10 +106,10 @@ TEST(FlipFaults, EveryFailedCallLeavesTheOutputWholeOrAsItWas) {
         Setup setup;
         std::vector<std::string> kinds;  // each met at least once by the run
     } cases[] = {
-        {no_output, {"open", "write", "close", "rename"}},
-        {old_output, {"open", "write", "close", "rename"}},
+        {no_output, {"open", "read", "write", "close", "rename"}},
+        {old_output, {"open", "read", "write", "close", "rename"}},
         // Another link to the output: written in place, emptied first.
-        {hard_linked_output, {"open", "write", "truncate", "close"}},
+        {hard_linked_output, {"open", "read", "write", "truncate", "close"}},
     };
     for (const auto& c : cases) {
         for (const std::string& kind : c.kinds) {
@@ -146,6 +146,7 @@ TEST(FlipFaults, EveryFailedCallLeavesTheOutputWholeOrAsItWas) {
                 }
                 ASSERT_EQ(r.status, 1) << r.out;
                 EXPECT_TRUE(contains(r.out, "Failed to write file: data-flipped.csv\r\n") ||
+                            contains(r.out, "Failed to read file: data.csv\r\n") ||
                             (contains(r.out, "Failed to open file: data") &&
                              contains(r.out, "Console input ended while a name was asked for\r\n")))
                     << r.out;
@@ -187,7 +188,7 @@ TEST(SplitFaults, EveryFailedCallLeavesEachFileWholeOrAbsent) {
     ASSERT_EQ(complete.size(), 6u) << "the log, the registry and four series files";
     const std::vector<std::string> log_lines = lines_of(complete_log), console_lines = lines_of(reference.out);
 
-    for (const std::string kind : {"open", "mkdir", "write", "close", "rename"}) {
+    for (const std::string kind : {"open", "mkdir", "read", "write", "close", "rename"}) {
         int fired_faults = 0;
         for (int nth = 1;; ++nth) {
             SCOPED_TRACE(kind + " " + std::to_string(nth));
@@ -229,6 +230,7 @@ TEST(SplitFaults, EveryFailedCallLeavesEachFileWholeOrAbsent) {
             }
             if (r.status == 1) {
                 EXPECT_TRUE(contains(r.out, "Failed to open file: ") || contains(r.out, "Failed to write file: ") ||
+                            contains(r.out, "Failed to read file: data.csv") ||
                             contains(r.out, "Console input ended while a name was asked for"))
                     << r.out;
             } else {
@@ -295,10 +297,10 @@ const SignalRun signal_runs[] = {
 };
 
 TEST(FlipSignals, TheOutputIsWholeOrAsItWas) {
-    // Eight columns of 300 000 numbers: the first output line goes out as it
-    // is built, the others after it.
-    std::vector<std::string> rows(300000);
-    std::vector<std::string> columns(8);
+    // Forty columns of 30 000 numbers: output lines are gathered and written
+    // a megabyte at a time, the first write well before the last.
+    std::vector<std::string> rows(30000);
+    std::vector<std::string> columns(40);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const std::string cell = std::to_string((r * 7919 + c * 104729) % 1000003);
