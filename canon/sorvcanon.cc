@@ -196,12 +196,12 @@ int main(int argc, char** argv) {
     // All input is read before an output is opened, so a failed read leaves
     // both outputs as they were. The weights file is opened only after log
     // entries 1-9: a failure to open it leaves those entries in the log.
-    open_unit(kLog, "canonlog.txt");
+    open_output_unit(kLog, "canonlog.txt");
     compute_moments(run);
     write_moments(run);
     compute_canonical(run);
     write_correlations(run);
-    open_unit(kOut, "canonout.csv");
+    open_output_unit(kOut, "canonout.csv");
     write_canonical_correlations(run);
     write_weights(run);
     close_unit(kOut);

@@ -25,11 +25,4 @@ inline constexpr char sorvcanon_help[] =
     "\n"
     "Console: the canonical correlations on standard output.\n"
     "\n"
-    "Exit status:\n"
-    "  0      success (also after --help and --version)\n"
-    "  1      stopped by an interrupt or termination signal\n"
-    "  abort  the input could not be read or an output not written: a\n"
-    "         four-line report on standard error says why; a failed input\n"
-    "         leaves canonlog.txt and canonout.csv as they were (a missing\n"
-    "         canonin.csv is created empty and fails as \"list in: end of\n"
-    "         file\")\n";
+    SORV_ANALYSIS_EXIT_STATUS;

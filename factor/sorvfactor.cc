@@ -132,12 +132,12 @@ int main(int argc, char** argv) {
     // both outputs as they were; the log is opened before the coefficients
     // file, so a failure in between (an output that cannot be opened or
     // written) leaves the coefficients file as it was.
-    open_unit(kLog, "factorlog.csv");
+    open_output_unit(kLog, "factorlog.csv");
     compute_moments(run);
     write_moments(run);
     compute_components(run);
     write_eigenvalues(run);
-    open_unit(kOut, "factorout.csv");
+    open_output_unit(kOut, "factorout.csv");
     write_components(run);
     close_unit(kOut);
     close_unit(kLog);

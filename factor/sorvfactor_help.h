@@ -23,11 +23,4 @@ inline constexpr char sorvfactor_help[] =
     "Console: the means, standard deviations and eigenvalues on standard error,\n"
     "and the correlations too when there are at most 8 variables.\n"
     "\n"
-    "Exit status:\n"
-    "  0      success (also after --help and --version)\n"
-    "  1      stopped by an interrupt or termination signal\n"
-    "  abort  the input could not be read or an output not written: a\n"
-    "         four-line report on standard error says why; a failed input\n"
-    "         leaves factorlog.csv and factorout.csv as they were (a missing\n"
-    "         factorin.csv is created empty and fails as \"list in: end of\n"
-    "         file\")\n";
+    SORV_ANALYSIS_EXIT_STATUS;

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     read_input(run);
     compute(run);
     // Opened only after the filter: a failed read leaves an earlier output as it was.
-    open_unit(kOut, "sorvextout.csv");
+    open_output_unit(kOut, "sorvextout.csv");
     write_trend(run);
     close_unit(kOut);
     close_unit(kIn);

@@ -17,10 +17,4 @@ inline constexpr char sorvhpfilt_help[] =
     "  sorvextout.csv  written: the trend, one value a line, a comma after each\n"
     "                  value but the last\n"
     "\n"
-    "Exit status:\n"
-    "  0      success (also after --help and --version)\n"
-    "  1      stopped by an interrupt or termination signal\n"
-    "  abort  the input could not be read or the output not written: a\n"
-    "         four-line report on standard error says why; a failed input\n"
-    "         leaves sorvextout.csv as it was (a missing sorvextin.csv is\n"
-    "         created empty and fails as \"list in: end of file\")\n";
+    SORV_ANALYSIS_EXIT_STATUS;

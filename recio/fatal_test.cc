@@ -131,6 +131,16 @@ TEST_F(Fatal, OpenThatFails) {
                        "lately writing direct unformatted external IO\n"));
 }
 
+TEST_F(Fatal, OutputThatMayNotBeWrittenFailsAtItsOpen) {
+    // A directory opens for reading only: as an output it could not be
+    // emptied, so the run ends at the open with the system's error.
+    const std::string path = (dir.dir / "out.csv").string();
+    mkdir(path.c_str(), 0755);
+    EXPECT_EXIT(open_output_unit(12, path), ::testing::KilledBySignal(SIGABRT),
+                report(std::string("open: ") + std::strerror(EISDIR), 12, path,
+                       "lately writing direct unformatted external IO\n"));
+}
+
 TEST_F(Fatal, WriteToFileThatMayNotBeWritten) {
     // A directory is opened for reading only and refuses the reopening for
     // writing at the first write statement. The statement's format becomes

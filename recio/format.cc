@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "line_buffer.h"
 #include "number_text.h"
 #include "unit_table.h"
+#include "units.h"
+#include "write.h"
 
 namespace recio {
 
@@ -74,6 +77,26 @@ char next_char(Parser& p) {
     return p.s[p.pos];
 }
 
+// A quoted literal, from its opening delimiter.
+void parse_literal(Parser& p, char delim) {
+    ++p.pos;
+    FormatElement e = element(ElementKind::Literal);
+    for (;;) {
+        if (p.pos >= p.s.size()) bad_format();
+        const char t = p.s[p.pos++];
+        if (t == delim) {
+            if (p.pos < p.s.size() && p.s[p.pos] == delim) {
+                e.text += delim;  // a doubled delimiter stands for one
+                ++p.pos;
+                continue;
+            }
+            break;
+        }
+        e.text += t;
+    }
+    p.f->elements.push_back(std::move(e));
+}
+
 // The elements of one parenthesised list, after its "(" up to its ")".
 void parse_list(Parser& p, std::size_t depth) {
     if (depth > kMaxDepth) bad_format();
@@ -90,23 +113,7 @@ void parse_list(Parser& p, std::size_t depth) {
             return;
         }
         if (c == '\'' || c == '"' || c == '\x02') {
-            const char delim = c;
-            ++p.pos;
-            FormatElement e = element(ElementKind::Literal);
-            for (;;) {
-                if (p.pos >= p.s.size()) bad_format();
-                const char t = p.s[p.pos++];
-                if (t == delim) {
-                    if (p.pos < p.s.size() && p.s[p.pos] == delim) {
-                        e.text += delim;  // a doubled delimiter stands for one
-                        ++p.pos;
-                        continue;
-                    }
-                    break;
-                }
-                e.text += t;
-            }
-            p.f->elements.push_back(std::move(e));
+            parse_literal(p, c);
             continue;
         }
         int32_t repeat = 1;
@@ -221,28 +228,8 @@ void render(const FormatElement& e, ItemCursor& c) {
     line_buffer.len += w;
 }
 
-}  // namespace
-}  // namespace recio
-
-using namespace recio;
-
-FormatPtr parse_format(std::string_view text) {
-    auto f = std::make_shared<Format>();
-    f->text = std::string(text);
-    Parser p{text, 0, f.get()};
-    if (next_char(p) != '(') bad_format();
-    ++p.pos;
-    f->elements.push_back(element(ElementKind::Open));
-    parse_list(p, 1);
-    skip_blanks(p);
-    if (p.pos != text.size()) bad_format();
-    return f;
-}
-
-void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_list<WriteItem> items) {
-    Unit& u = start_writing(unit, "write start", false);
-    const Format& f = *format;
-    // The format text as the fatal report shows it.
+// The format text becomes the one the fatal report shows.
+void show_in_report(const Format& f) {
     StatementState& st = statement_state;
     if (st.format_cap < f.text.size()) {
         char* p = static_cast<char*>(std::realloc(st.format_text, f.text.size()));
@@ -253,9 +240,13 @@ void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_lis
     if (!f.text.empty()) std::memcpy(st.format_text, f.text.data(), f.text.size());
     st.format_len = f.text.size();
     st.format_kind = 2;
+}
 
-    line_buffer.len = 0;
-    ItemCursor cur{items.begin(), items.end(), 0};
+// The walk of the format with the items: literals and fields into the line,
+// lines ended at slashes, groups repeated, and the format used again from its
+// last outer group while items remain. Stops where an item is wanted and none
+// is left; the statement ends the last line.
+void walk(Unit& u, const Format& f, ItemCursor& cur) {
     // Open groups: the index of each opening mark and the passes left.
     std::size_t group_at[kMaxDepth + 1];
     int32_t passes_left[kMaxDepth + 1];
@@ -285,7 +276,7 @@ void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_lis
                 if (pc == last) {
                     // The whole format is used up: reused while items remain
                     // (a format without data elements cannot take them).
-                    if (!has_item(cur) || !took_item) goto done;
+                    if (!has_item(cur) || !took_item) return;
                     line_end(u);
                     took_item = false;
                     depth = 0;
@@ -300,7 +291,7 @@ void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_lis
                 }
                 break;
             default:  // a data element
-                if (!has_item(cur)) goto done;
+                if (!has_item(cur)) return;
                 render(e, cur);
                 took_item = true;
                 if (++uses >= e.repeat) {
@@ -310,7 +301,33 @@ void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_lis
                 break;
         }
     }
-done:
+}
+
+}  // namespace
+}  // namespace recio
+
+using namespace recio;
+
+FormatPtr parse_format(std::string_view text) {
+    auto f = std::make_shared<Format>();
+    f->text = std::string(text);
+    Parser p{text, 0, f.get()};
+    if (next_char(p) != '(') bad_format();
+    ++p.pos;
+    f->elements.push_back(element(ElementKind::Open));
+    parse_list(p, 1);
+    skip_blanks(p);
+    if (p.pos != text.size()) bad_format();
+    return f;
+}
+
+void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_list<WriteItem> items) {
+    Unit& u = start_writing(unit, "write start", false);
+    const Format& f = *format;
+    show_in_report(f);
+    line_buffer.len = 0;
+    ItemCursor cur{items.begin(), items.end(), 0};
+    walk(u, f, cur);
     line_end(u);
     finish_writing(u);
 }

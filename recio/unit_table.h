@@ -1,13 +1,15 @@
-// The unit table and the statement state shared by the reader, the writers and
-// the run end. Everything here is plain data, zero at load time, so it is
-// usable before any constructor runs and from the signal handlers.
+// Inside the units stage: the unit table and the statement state shared by
+// the reader, the writers and the run end, and the byte-level operations the
+// statements are built on. The table and the state are plain data, zero at
+// load time, so they are usable before any constructor runs and from the
+// signal handlers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "recio.h"
+#include "units.h"
 
 namespace recio {
 
@@ -23,6 +25,7 @@ struct Unit {
     bool last_was_write;
     bool at_end;
     bool seekable;        // a regular file, which is cut on close after writing
+    bool output;          // opened as an output: emptied at its open
     // Input: in_buf[0] keeps the byte before in_buf[1] so that one character
     // can always be pushed back; the data of the last read is [in_pos, in_end).
     char* in_buf;
@@ -64,24 +67,5 @@ std::size_t refill(Unit& u);
 void emit_line(Unit& u, const char* text, std::size_t len);
 // End of a write statement: console units are written out at once.
 void finish_writing(Unit& u);
-
-// The line being built by a write statement: no size limit.
-struct LineBuffer {
-    char* data;
-    std::size_t len, cap;
-};
-extern LineBuffer line_buffer;
-// Room for n more characters at line_buffer.data + line_buffer.len.
-char* line_reserve(std::size_t n);
-inline void line_append(const char* s, std::size_t n) {
-    char* p = line_reserve(n);
-    for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
-    line_buffer.len += n;
-}
-// Ends the current line on the unit and starts an empty one.
-inline void line_end(Unit& u) {
-    emit_line(u, line_buffer.data, line_buffer.len);
-    line_buffer.len = 0;
-}
 
 }  // namespace recio

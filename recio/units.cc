@@ -2,7 +2,7 @@
 // disconnecting files, the statement starts, the fatal I/O report and the
 // signal handlers. Built on file descriptors with the layer's own buffers, so
 // the fatal and signal paths need nothing but write, lseek, ftruncate, close
-// and abort.
+// and abort. Every file call goes through the system layer (sys/io.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,15 +13,16 @@
 #include <cstring>
 #include <optional>
 
+#include "io.h"
 #include "std_streams.h"
 #include "unit_table.h"
+#include "units.h"
 #include "write_all.h"
 
 namespace recio {
 
 Unit unit_table[kUnitCount];
 StatementState statement_state;
-LineBuffer line_buffer;
 
 namespace {
 
@@ -88,13 +89,14 @@ void err_put_int(ErrText& e, int64_t v) {
 
 // --- Signals held back -------------------------------------------------------
 
-// Blocks the interrupt and termination signals for its lifetime.
+// Blocks the interrupt, hang-up and termination signals for its lifetime.
 struct HoldSignals {
     sigset_t saved;
     HoldSignals() {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGHUP);
         sigaddset(&set, SIGTERM);
         sigprocmask(SIG_BLOCK, &set, &saved);
     }
@@ -105,21 +107,69 @@ struct HoldSignals {
 
 // --- Buffered output ---------------------------------------------------------
 
-// Writes the unit's gathered lines. A console that cannot be written (closed,
-// or gone) loses them silently; a file that cannot be written ends the run.
+int unit_number(const Unit& u) { return static_cast<int>(&u - unit_table); }
+
+// A failure met while a unit was being closed, kept until every other unit
+// has been closed too (unit < 0: none).
+struct Failure {
+    int unit = -1;
+    int32_t code = 0;
+    const char* context = nullptr;
+};
+
+// Makes the unit whose operation failed the current one, so that the report
+// names its file, and ends the run.
+[[noreturn]] void fail_on(int unit, int32_t code, std::string_view context) {
+    statement_state.current_unit = unit;
+    io_fatal(code, context);
+}
+
+// Writes n bytes of the unit. `open_line` bytes of an unfinished line are
+// already in the file just before them. When a write fails partway, the file
+// position goes back to the end of the last whole line in the file, so that
+// the cut on close leaves whole lines only. Returns 0 or the error number.
+int write_bytes(Unit& u, const char* p, std::size_t n, std::size_t open_line) {
+    std::size_t done = 0;
+    int err = 0;
+    while (done < n) {
+        const ssize_t k = sys::write_file(u.fd, p + done, n - done);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(k);
+    }
+    if (err != 0 && u.seekable) {
+        std::size_t whole = done;
+        while (whole > 0 && p[whole - 1] != '\n') --whole;
+        const std::size_t partial = done - whole + (whole == 0 ? open_line : 0);
+        if (partial > 0) ::lseek(u.fd, -static_cast<off_t>(partial), SEEK_CUR);
+    }
+    return err;
+}
+
+// Writes the unit's gathered lines; returns 0 or the error number. A console
+// that cannot be written (closed, or gone) loses them silently.
 //
-// For a file the interrupt and termination signals wait meanwhile: their
-// handlers write and cut every unit, and must not find a buffer already
-// counted as written but not yet handed to the system (those lines would be
-// lost). A console is not held: a write to it may block, and must stay
-// interruptible.
-void flush_unit(Unit& u) {
+// For a file the interrupt, hang-up and termination signals wait meanwhile:
+// their handlers write and cut every unit, and must not find a buffer
+// already counted as written but not yet handed to the system (those lines
+// would be lost). A console is not held: a write to it may block, and must
+// stay interruptible.
+int write_out(Unit& u) {
     std::optional<HoldSignals> hold;
     if (u.seekable) hold.emplace();
     const std::size_t n = u.out_len;
     u.out_len = 0;
-    const int err = sys::write_all(u.fd, u.out_buf, n);
-    if (err != 0 && u.name != nullptr) io_fatal(err, "write");
+    const int err = write_bytes(u, u.out_buf, n, 0);
+    return u.name != nullptr ? err : 0;
+}
+
+// The same inside a statement: a file that cannot be written ends the run.
+void flush_unit(Unit& u) {
+    const int err = write_out(u);
+    if (err != 0) fail_on(unit_number(u), err, "write");
 }
 
 // Puts the file position back to the first byte not yet consumed by the
@@ -132,26 +182,41 @@ void drop_read_ahead(Unit& u) {
     u.in_eof = false;
 }
 
-void close_unit_now(int32_t number) {
-    if (number < 0 || number >= kUnitCount) return;
+// Writes out, cuts and closes the unit, going on to the end whatever fails,
+// and returns the first failure. A failed close is a failure only for a file
+// that was opened as an output or written: its last data may not have reached
+// the file. The unit of a failure keeps its name for the report.
+Failure close_unit_now(int32_t number) {
+    Failure f;
+    if (number < 0 || number >= kUnitCount) return f;
     Unit& u = unit_table[number];
-    if (!u.connected) return;
-    if (u.out_len > 0) flush_unit(u);
-    if (u.name == nullptr) return;  // the standard streams stay connected and uncut
+    if (!u.connected) return f;
+    if (u.name == nullptr) {  // the standard streams stay connected and uncut
+        if (u.out_len > 0) write_out(u);
+        return f;
+    }
+    // A signal arriving halfway would close the unit a second time.
+    const HoldSignals hold;
+    if (u.out_len > 0) {
+        const int err = write_out(u);
+        if (err != 0) f = {number, err, "write"};
+    }
     if (u.last_was_write && u.seekable) {
         const off_t pos = ::lseek(u.fd, 0, SEEK_CUR);
-        if (pos < 0 || ::ftruncate(u.fd, pos) != 0) io_fatal(111, "endfile");
+        if ((pos < 0 || sys::truncate_file(u.fd, pos) != 0) && f.unit < 0) f = {number, 111, "endfile"};
     }
-    ::close(u.fd);
+    const bool written = u.output || u.last_was_write;
+    if (sys::close_file(u.fd) != 0 && errno != EINTR && written && f.unit < 0) f = {number, errno, "close"};
     // The buffers stay with the unit slot for its next connection; freeing is
     // not possible on the signal paths.
     u.connected = false;
     u.fd = -1;
-    u.name = nullptr;
-    u.can_read = u.can_write = u.last_was_write = u.at_end = u.seekable = false;
+    if (f.unit < 0) u.name = nullptr;
+    u.can_read = u.can_write = u.last_was_write = u.at_end = u.seekable = u.output = false;
     u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
     u.in_eof = false;
     u.out_len = 0;
+    return f;
 }
 
 // Kept apart from Unit::name so that the slot can be reused: the name store of
@@ -159,50 +224,55 @@ void close_unit_now(int32_t number) {
 char* name_store[kUnitCount];
 std::size_t name_store_cap[kUnitCount];
 
-// The interrupt and termination signals wait while the units are closed: a
-// handler arriving halfway would find them marked closed and end the run with
-// the remaining files neither written out nor cut. Console lines go out first,
-// with the signals free, since a console write may block.
-void close_every_unit() {
-    if (units_closed) return;
+// The interrupt, hang-up and termination signals wait while the units are
+// closed: a handler arriving halfway would find them marked closed and end
+// the run with the remaining files neither written out nor cut. Console lines
+// go out first, with the signals free, since a console write may block.
+// A unit that fails to close does not stop the others: every unit is
+// closed, and the first failure is returned for the caller to report.
+Failure close_every_unit() {
+    if (units_closed) return {};
     for (Unit& u : unit_table) {
-        if (u.connected && u.name == nullptr && u.out_len > 0) flush_unit(u);
+        if (u.connected && u.name == nullptr && u.out_len > 0) write_out(u);
     }
     const HoldSignals hold;
-    if (units_closed) return;
+    if (units_closed) return {};
     units_closed = true;
-    for (int32_t i = 0; i < kUnitCount; ++i) close_unit_now(i);
+    Failure first;
+    for (int32_t i = 0; i < kUnitCount; ++i) {
+        const Failure f = close_unit_now(i);
+        if (first.unit < 0) first = f;
+    }
+    return first;
 }
 
-void close_every_unit_at_exit() { close_every_unit(); }
+// The normal ends of a run: every unit closed, or the report of the first
+// unit that failed to close.
+void close_every_unit_or_fail() {
+    const Failure f = close_every_unit();
+    if (f.unit >= 0) fail_on(f.unit, f.code, f.context);
+}
+
+void close_every_unit_at_exit() { close_every_unit_or_fail(); }
 
 // --- Signals -----------------------------------------------------------------
 
 void say(const char* text) { raw_write(2, text, std::strlen(text)); }
 
-void on_floating_exception(int) {
-    say("Floating Exception\n");
-    close_every_unit();
-    abort_now();
-}
-
-void on_abort(int) {
-    say("IOT Trap\n");
-    close_every_unit();
-    abort_now();
-}
-
-void on_interrupt(int) {
-    say("Interrupt\n");
-    close_every_unit();
+// The signal's line, every unit closed, then the signal's end; a unit that
+// failed to close ends the run through the report instead.
+[[noreturn]] void end_by_signal(const char* line, bool abnormal) {
+    say(line);
+    close_every_unit_or_fail();
+    if (abnormal) abort_now();
     ::_exit(1);
 }
 
-void on_terminate(int) {
-    say("Killed\n");
-    close_every_unit();
-    ::_exit(1);
-}
+void on_floating_exception(int) { end_by_signal("Floating Exception\n", true); }
+void on_abort(int) { end_by_signal("IOT Trap\n", true); }
+void on_interrupt(int) { end_by_signal("Interrupt\n", false); }
+void on_hangup(int) { end_by_signal("Hangup\n", false); }
+void on_terminate(int) { end_by_signal("Killed\n", false); }
 
 void install(int sig, void (*handler)(int)) {
     struct sigaction sa;
@@ -210,6 +280,13 @@ void install(int sig, void (*handler)(int)) {
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
+}
+
+// A signal ignored when the run started (a program started in the background
+// or with hang-ups ignored) stays ignored.
+void install_unless_ignored(int sig, void (*handler)(int)) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_IGN) install(sig, handler);
 }
 
 // Only a regular file has a position to be cut at: terminals, pipes and
@@ -268,6 +345,61 @@ const char* fixed_message(int32_t code) {
     }
 }
 
+// --- The fatal report --------------------------------------------------------
+
+// "context: message": the end of the file, the system's wording of its error
+// numbers, or the layer's own message of a code above 99.
+void put_message_line(ErrText& e, int32_t code, std::string_view context) {
+    err_put(e, context);
+    if (code < 0) {
+        err_put(e, ": end of file");
+    } else {
+        const char* message = code > 99 ? fixed_message(code) : nullptr;
+        if (!message) message = system_message(code);
+        err_put(e, ": ");
+        if (message) {
+            err_put(e, message, std::strlen(message));
+        } else {
+            err_put(e, "Unknown error ");
+            err_put_int(e, code);
+        }
+    }
+    err_put(e, "\n");
+}
+
+// What the latest statement left: its unit, its format and its four words.
+void put_state_lines(ErrText& e) {
+    const StatementState& st = statement_state;
+    if (st.current_unit >= 0) {
+        err_put(e, "apparent state: unit ");
+        err_put_int(e, st.current_unit);
+        err_put(e, " ");
+        const char* name = unit_table[st.current_unit].name;
+        if (name) {
+            err_put(e, "named ");
+            err_put(e, name, std::strlen(name));
+        } else {
+            err_put(e, "(unnamed)");
+        }
+        err_put(e, "\n");
+    } else {
+        err_put(e, "apparent state: internal I/O\n");
+    }
+    if (st.format_kind == 1) {
+        err_put(e, "last format: list io\n");
+    } else if (st.format_kind == 2) {
+        err_put(e, "last format: ");
+        err_put(e, st.format_text, st.format_len);
+        err_put(e, "\n");
+    }
+    err_put(e, "lately ");
+    err_put(e, st.reading ? "reading " : "writing ");
+    err_put(e, st.sequential ? "sequential " : "direct ");
+    err_put(e, st.formatted ? "formatted " : "unformatted ");
+    err_put(e, st.external ? "external" : "internal");
+    err_put(e, " IO\n");
+}
+
 }  // namespace
 
 void ensure_setup() {
@@ -291,8 +423,8 @@ void ensure_setup() {
     connect_standard(6, 1, false, true);
     install(SIGFPE, on_floating_exception);
     install(SIGABRT, on_abort);
-    struct sigaction old;
-    if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler != SIG_IGN) install(SIGINT, on_interrupt);
+    install_unless_ignored(SIGINT, on_interrupt);
+    install_unless_ignored(SIGHUP, on_hangup);
     install(SIGTERM, on_terminate);
     std::atexit(close_every_unit_at_exit);
 }
@@ -324,10 +456,10 @@ Unit& start_writing(int32_t number, std::string_view context, bool list_directed
         // same position, which fails for a file that may not be written.
         if (u.name == nullptr) io_fatal(127, context);
         const off_t pos = ::lseek(u.fd, 0, SEEK_CUR) - static_cast<off_t>(u.in_end - u.in_pos);
-        const int fd = ::open(u.name, O_RDWR | O_CLOEXEC);
-        if (fd < 0) io_fatal(127, context);
+        const int fd = sys::open_file(u.name, O_RDWR | O_CLOEXEC);
+        if (fd < 0) fail_on(number, 127, context);
         if (pos > 0) ::lseek(fd, pos, SEEK_SET);
-        ::close(u.fd);
+        sys::close_file(u.fd);  // read only: nothing of it can be lost
         u.fd = fd;
         u.can_read = u.can_write = true;
         u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
@@ -351,10 +483,10 @@ std::size_t refill(Unit& u) {
     }
     for (;;) {
         // A file created for writing only (a missing input) holds nothing to read.
-        const ssize_t n = u.can_read ? ::read(u.fd, u.in_buf + 1, kInBufSize) : 0;
+        const ssize_t n = u.can_read ? sys::read_file(u.fd, u.in_buf + 1, kInBufSize) : 0;
         if (n < 0) {
             if (errno == EINTR) continue;
-            io_fatal(errno, "list in");
+            fail_on(unit_number(u), errno, "list in");
         }
         u.in_pos = u.in_buf + 1;
         u.in_end = u.in_pos + n;
@@ -372,14 +504,12 @@ void emit_line(Unit& u, const char* text, std::size_t len) {
     }
     if (u.out_len + need > kOutBufSize) flush_unit(u);
     if (need > kOutBufSize) {
-        // A line longer than the buffer goes out in one piece of its own.
-        char* saved = u.out_buf;
-        u.out_buf = const_cast<char*>(text);
-        u.out_len = len;
-        flush_unit(u);
-        u.out_buf = saved;
-        std::memcpy(u.out_buf, crlf ? "\r\n" : "\n", need - len);
-        u.out_len = need - len;
+        // A line longer than the buffer goes out at once, with its line end.
+        std::optional<HoldSignals> hold;
+        if (u.seekable) hold.emplace();
+        int err = write_bytes(u, text, len, 0);
+        if (err == 0) err = write_bytes(u, crlf ? "\r\n" : "\n", need - len, len);
+        if (err != 0 && u.name != nullptr) fail_on(unit_number(u), err, "write");
         return;
     }
     char* p = u.out_buf + u.out_len;
@@ -394,36 +524,29 @@ void finish_writing(Unit& u) {
     if (u.name == nullptr && u.out_len > 0) flush_unit(u);
 }
 
-char* line_reserve(std::size_t n) {
-    LineBuffer& b = line_buffer;
-    if (b.cap - b.len < n) {
-        std::size_t cap = b.cap < 256 ? 256 : b.cap;
-        while (cap - b.len < n) {
-            if (cap > SIZE_MAX / 2) io_fatal(113, "malloc failure");
-            cap *= 2;
-        }
-        char* p = static_cast<char*>(std::realloc(b.data, cap));
-        if (!p) io_fatal(113, "malloc failure");
-        b.data = p;
-        b.cap = cap;
-    }
-    return b.data + b.len;
-}
-
 }  // namespace recio
 
 // --- The public operations ------------------------------------------------------
 
 using namespace recio;
 
-void open_unit(int32_t number, std::string_view file_name) {
+namespace {
+
+// Connects the file to the unit: read-write without truncation, else read
+// only, else created (or opened) for writing only; an existing file is never
+// cut here. An output must be writable, and is then emptied, so that it holds
+// only what this run writes, whatever ends the run.
+void connect_file(int32_t number, std::string_view file_name, bool output) {
     ensure_setup();
     statement_state.external = true;
     if (number < 0 || number >= kUnitCount) io_fatal(101, "open");
     Unit& u = unit_table[number];
     statement_state.current_unit = number;
     if (u.connected && u.name != nullptr && file_name == u.name) return;
-    if (u.connected) close_unit_now(number);
+    if (u.connected) {
+        const Failure f = close_unit_now(number);
+        if (f.unit >= 0) fail_on(f.unit, f.code, f.context);
+    }
 
     // The name, kept in the unit's own store (grown as needed).
     const std::size_t need = file_name.size() + 1;
@@ -437,24 +560,31 @@ void open_unit(int32_t number, std::string_view file_name) {
     name_store[number][file_name.size()] = '\0';
     const char* path = name_store[number];
 
+    // A failed open reports the name of the file it could not open.
+    auto refuse = [&](int err) {
+        u.name = name_store[number];
+        io_fatal(err, "open");
+    };
     u.can_read = u.can_write = u.last_was_write = false;
-    int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    int fd = sys::open_file(path, O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
         u.can_read = u.can_write = true;
     } else {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        const int write_refused = errno;
+        fd = sys::open_file(path, O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
+            // An output that may not be written could not be emptied either.
+            if (output) {
+                sys::close_file(fd);
+                refuse(write_refused);
+            }
             u.can_read = true;
         } else {
-            fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                // The report names the file that could not be opened.
-                const int err = errno;
-                u.name = name_store[number];
-                io_fatal(err, "open");
-            }
+            // No O_TRUNC: an existing file that may only be written (an
+            // input that cannot be read) stays as it is.
+            fd = sys::open_file(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) refuse(errno);
             u.can_write = true;
-            u.last_was_write = true;
         }
     }
     u.connected = true;
@@ -462,14 +592,23 @@ void open_unit(int32_t number, std::string_view file_name) {
     u.name = name_store[number];
     u.at_end = false;
     u.seekable = can_be_cut(fd);
+    u.output = output;
     u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
     u.in_eof = false;
     u.out_len = 0;
+    if (output && u.seekable && sys::truncate_file(fd, 0) != 0) io_fatal(111, "endfile");
 }
+
+}  // namespace
+
+void open_unit(int32_t number, std::string_view file_name) { connect_file(number, file_name, false); }
+
+void open_output_unit(int32_t number, std::string_view file_name) { connect_file(number, file_name, true); }
 
 void close_unit(int32_t number) {
     ensure_setup();
-    close_unit_now(number);
+    const Failure f = close_unit_now(number);
+    if (f.unit >= 0) fail_on(f.unit, f.code, f.context);
 }
 
 void end_file(int32_t number) {
@@ -478,13 +617,13 @@ void end_file(int32_t number) {
     drop_read_ahead(u);
     if (u.out_len > 0) flush_unit(u);
     const off_t pos = ::lseek(u.fd, 0, SEEK_CUR);
-    if (u.seekable && (pos < 0 || ::ftruncate(u.fd, pos) != 0)) io_fatal(111, "endfile");
+    if (u.seekable && (pos < 0 || sys::truncate_file(u.fd, pos) != 0)) fail_on(number, 111, "endfile");
     u.last_was_write = true;
 }
 
 void stop_run() {
     ensure_setup();
-    close_every_unit();
+    close_every_unit_or_fail();
     std::exit(0);
 }
 
@@ -495,59 +634,21 @@ void io_fatal(int32_t code, std::string_view context) {
 
     ErrText e;
     e.len = 0;
-    err_put(e, context);
-    if (code < 0) {
-        err_put(e, ": end of file");
-    } else {
-        const char* message = code > 99 ? fixed_message(code) : nullptr;
-        if (!message) message = system_message(code);
-        err_put(e, ": ");
-        if (message) {
-            err_put(e, message, std::strlen(message));
-        } else {
-            err_put(e, "Unknown error ");
-            err_put_int(e, code);
-        }
-    }
-    err_put(e, "\n");
+    put_message_line(e, code, context);
     if (fatal_in_progress) {
         err_flush(e);
         abort_now();
     }
     fatal_in_progress = true;
-
-    const StatementState& st = statement_state;
-    if (st.current_unit >= 0) {
-        err_put(e, "apparent state: unit ");
-        err_put_int(e, st.current_unit);
-        err_put(e, " ");
-        const char* name = unit_table[st.current_unit].name;
-        if (name) {
-            err_put(e, "named ");
-            err_put(e, name, std::strlen(name));
-        } else {
-            err_put(e, "(unnamed)");
-        }
-        err_put(e, "\n");
-    } else {
-        err_put(e, "apparent state: internal I/O\n");
-    }
-    if (st.format_kind == 1) {
-        err_put(e, "last format: list io\n");
-    } else if (st.format_kind == 2) {
-        err_put(e, "last format: ");
-        err_put(e, st.format_text, st.format_len);
-        err_put(e, "\n");
-    }
-    err_put(e, "lately ");
-    err_put(e, st.reading ? "reading " : "writing ");
-    err_put(e, st.sequential ? "sequential " : "direct ");
-    err_put(e, st.formatted ? "formatted " : "unformatted ");
-    err_put(e, st.external ? "external" : "internal");
-    err_put(e, " IO\n");
+    put_state_lines(e);
     err_flush(e);
 
-    close_every_unit();
+    // A unit that then fails to close (its cut, say) adds the message line
+    // of its own report, after every unit has been closed.
+    const Failure f = close_every_unit();
+    if (f.unit >= 0) {
+        put_message_line(e, f.code, f.context);
+        err_flush(e);
+    }
     abort_now();
 }
-

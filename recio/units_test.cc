@@ -46,6 +46,34 @@ TEST(Units, FileOpenedButNotWrittenKeepsItsContent) {
     EXPECT_EQ(dir.read("keep.csv"), old);
 }
 
+TEST(Units, OutputIsEmptiedWhenOpened) {
+    // Whether or not anything is written, nothing of an older file stays:
+    // not even while the unit is still open, so that a run that is killed
+    // leaves none of it either.
+    struct Case {
+        const char* name;
+        const char* old;  // null: no file before
+        bool write;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"older longer file, written", "1,2,3\r\nold lines\r\n", true, " 7\r\n"},
+        {"older file, not written", "1,2,3\r\nold lines\r\n", false, ""},
+        {"missing file, not written", nullptr, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sorv_test::Scratch dir;
+        const std::string path = (dir.dir / "out.csv").string();
+        if (c.old) put_file(dir, "out.csv", c.old);
+        open_output_unit(37, path);
+        EXPECT_EQ(dir.read("out.csv"), "");
+        if (c.write) write_list(37, {7});
+        close_unit(37);
+        EXPECT_EQ(dir.read("out.csv"), c.after);
+    }
+}
+
 TEST(Units, MissingInputIsCreatedEmpty) {
     sorv_test::Scratch dir;
     open_unit(32, (dir.dir / "new.csv").string());
@@ -149,6 +177,7 @@ TEST(RunEnd, EveryEndClosesAndCutsTheUnits) {
     const Case cases[] = {
         {"terminate", [] { raise(SIGTERM); }, false, 1, "^Killed\n$"},
         {"interrupt", [] { raise(SIGINT); }, false, 1, "^Interrupt\n$"},
+        {"hang-up", [] { raise(SIGHUP); }, false, 1, "^Hangup\n$"},
         {"floating-point exception", [] { raise(SIGFPE); }, true, 0, "^Floating Exception\n$"},
         {"abort", [] { std::abort(); }, true, 0, "^IOT Trap\n$"},
         {"stop_run", [] { stop_run(); }, false, 0, "^$"},

@@ -2,8 +2,11 @@
 // begun where an item would reach column 80, and a line end at the end.
 #include <cstring>
 
+#include "line_buffer.h"
 #include "number_text.h"
 #include "unit_table.h"
+#include "units.h"
+#include "write.h"
 
 namespace recio {
 namespace {

@@ -25,10 +25,4 @@ inline constexpr char sorvreg_help[] =
     "standard deviations, correlations and the two lines of coefficients and\n"
     "standard errors on standard error.\n"
     "\n"
-    "Exit status:\n"
-    "  0      success (also after --help and --version)\n"
-    "  1      stopped by an interrupt or termination signal\n"
-    "  abort  the input could not be read or an output not written: a\n"
-    "         four-line report on standard error says why; a failed input\n"
-    "         leaves reglog.csv and regout.csv as they were (a missing\n"
-    "         regin.csv is created empty and fails as \"list in: end of file\")\n";
+    SORV_ANALYSIS_EXIT_STATUS;

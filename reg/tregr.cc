@@ -89,7 +89,7 @@ void tregr(const float* stack, int32_t n, int32_t k) {
     // The log is opened before the arithmetic and the coefficients file only
     // after the whole report: a failure in between leaves the coefficients
     // file as it was.
-    open_unit(kLog, "reglog.csv");
+    open_output_unit(kLog, "reglog.csv");
     tregr_describe(stack, n, k, w);
     write_description(work, static_cast<std::size_t>(k));
 
@@ -99,6 +99,6 @@ void tregr(const float* stack, int32_t n, int32_t k) {
     write_report(kStdOut, kStdErr, s, n, work.b.span(), work.seb.span());
     write_report(kLog, kLog, s, n, work.b.span(), work.seb.span());
 
-    open_unit(kOut, "regout.csv");
+    open_output_unit(kOut, "regout.csv");
     write_coefficients(s, work.b.span());
 }

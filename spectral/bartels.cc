@@ -1,6 +1,9 @@
 #include "bartels.h"
 
+#include <algorithm>
+
 #include "series.h"
+#include "sin_cos_run.h"
 #include "single.h"
 
 using namespace spectral;
@@ -27,18 +30,29 @@ void bartels(std::span<const float> x, int32_t first, int32_t last, float freq, 
     const float off = m - static_cast<float>(c) * p;
 
     float vx = 0.0f, vy = 0.0f, s2 = 0.0f;
+    float ts[kRunLength], sines[kRunLength], cosines[kRunLength];
+    double angles[kRunLength];
     for (int64_t j = 0; j < c; ++j) {
         float a = 0.0f, b = 0.0f;
         const float start = static_cast<float>(j) * p + off;
-        for (int64_t l = 0; l < k; ++l) {
-            const float t = start + (static_cast<float>(l) * p) / kf;
-            const int64_t e = trunc_to_int(t);
-            const float f = t - static_cast<float>(e);
-            const float xe = obs(x, e, count);
-            const float y = xe + (obs(x, e + 1, count) - xe) * f;
-            const double angle = wd * static_cast<double>(t);
-            a = sin_f(angle) * y + a;
-            b = cos_f(angle) * y + b;
+        // The sampling points in runs: first their positions and angles, then
+        // the sines and cosines of a whole run, then the sums in order.
+        for (int64_t l0 = 0; l0 < k; l0 += kRunLength) {
+            const int run = static_cast<int>(std::min<int64_t>(kRunLength, k - l0));
+            for (int q = 0; q < run; ++q) {
+                ts[q] = start + (static_cast<float>(l0 + q) * p) / kf;
+                angles[q] = wd * static_cast<double>(ts[q]);
+            }
+            sin_cos_many(angles, run, sines, cosines);
+            for (int q = 0; q < run; ++q) {
+                const float t = ts[q];
+                const int64_t e = trunc_to_int(t);
+                const float f = t - static_cast<float>(e);
+                const float xe = obs(x, e, count);
+                const float y = xe + (obs(x, e + 1, count) - xe) * f;
+                a = sines[q] * y + a;
+                b = cosines[q] * y + b;
+            }
         }
         const float va = (a + a) / p;
         const float vb = (b + b) / p;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+
+#include "sin_cos_approx.h"
 
 namespace {
 
@@ -70,6 +73,37 @@ TEST(SinCosRun, MatchesTheLibraryAtEdges) {
     bad += mismatches(999900, 1.0, kRunLength);  // crosses the end of the fast range
     bad += mismatches(-999900, 1.0, kRunLength);
     EXPECT_EQ(bad, 0);
+}
+
+// The approximation behind both the runs and the lanes stays within its
+// stated bound of the exact values, here the extended-precision library's
+// (an error near 1e-19): over random angles of the whole range, and where the
+// bound is tightest, the quadrant boundaries (|r| near pi/4) at large
+// quadrant counts and next to multiples of pi/2 (where k is large and r
+// small).
+TEST(SinCosApprox, WithinItsBoundOfTheExactValues) {
+    using spectral::approx_sin_cos;
+    double worst = 0.0;
+    auto check = [&worst](double a) {
+        double s, c;
+        approx_sin_cos<double, uint64_t>(a, s, c);
+        const long double al = a;
+        const double es = static_cast<double>(std::fabs(static_cast<long double>(s) - std::sin(al)));
+        const double ec = static_cast<double>(std::fabs(static_cast<long double>(c) - std::cos(al)));
+        worst = std::max({worst, es, ec});
+        return es <= spectral::kApproxError && ec <= spectral::kApproxError;
+    };
+    int64_t bad = 0;
+    std::mt19937_64 gen(77);
+    std::uniform_real_distribution<double> whole(-spectral::kApproxLimit, spectral::kApproxLimit), unit(-4.0, 4.0);
+    for (int k = 0; k < 1000000; ++k) {
+        bad += !check(whole(gen));
+        bad += !check(unit(gen));
+    }
+    const double quarter_pi = 0.78539816339744831;
+    for (int64_t q = 636000; q < 636600; ++q)
+        for (double d : {quarter_pi, -quarter_pi, 1e-12, -1e-12, 0.0}) bad += !check((2 * q) * quarter_pi + d);
+    EXPECT_EQ(bad, 0) << "largest error " << worst;
 }
 
 }  // namespace

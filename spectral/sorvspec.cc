@@ -3,6 +3,7 @@
 // of every scanned cycle count to "specout.csv", refines each local maximum of
 // the fit on a grid of a hundredth of a cycle, tests it and dates its first
 // maximum, and logs the retained cycles to "speclog.csv".
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -61,11 +62,17 @@ void read_input(Run& run) {
     close_unit(kIn);
 }
 
-Fit fit_at(std::span<const float> x, int32_t n, float cycles) {
-    Fit f;
-    f.cycles = cycles;
-    speccalc(x, 1, n, cycles / static_cast<float>(n), f.period, f.csin, f.ccos, f.amp);
-    return f;
+// The fits of the cycle counts cycles[k] (at most kChunk), computed side by
+// side.
+constexpr int kChunk = 256;
+
+void fits_at(std::span<const float> x, int32_t n, std::span<const float> cycles, Fit* out) {
+    float freq[kChunk];
+    SpecFit fit[kChunk];
+    const std::size_t count = cycles.size();
+    for (std::size_t k = 0; k < count; ++k) freq[k] = cycles[k] / static_cast<float>(n);
+    speccalc_many(x, 1, n, std::span<const float>(freq, count), std::span<SpecFit>(fit, count));
+    for (std::size_t k = 0; k < count; ++k) out[k] = {cycles[k], fit[k].period, fit[k].csin, fit[k].ccos, fit[k].amp};
 }
 
 // The peak found at coarse step ip (the step after the maximum): refines the
@@ -78,9 +85,14 @@ bool refine_peak(std::span<const float> x, const Settings& s, int64_t ip, const 
     // 64-bit arithmetic: no overflow for any 32-bit ip and scale (-1 included).
     const int64_t q0 = 100 * (ip - 2) / s.scale;
     const int64_t q1 = 100 * ip / s.scale;
-    for (int64_t g = q0; g <= q1; ++g) {
-        const Fit f = fit_at(x, s.n, static_cast<float>(g) / 100.0f);
-        if (f.amp > best.amp) best = f;
+    for (int64_t g0 = q0; g0 <= q1; g0 += kChunk) {
+        const int count = static_cast<int>(std::min<int64_t>(kChunk, q1 - g0 + 1));
+        float cycles[kChunk];
+        Fit fits[kChunk];
+        for (int k = 0; k < count; ++k) cycles[k] = static_cast<float>(g0 + k) / 100.0f;
+        fits_at(x, s.n, std::span<const float>(cycles, count), fits);
+        for (int k = 0; k < count; ++k)
+            if (fits[k].amp > best.amp) best = fits[k];
     }
     peak.best = best;
 
@@ -113,32 +125,43 @@ void process_peak(const Run& run, int64_t ip, const Fit& coarse) {
     if (refine_peak(run.x.span(), run.s, ip, coarse, peak) && peak.best.cycles > 0.25f) write_peak(peak);
 }
 
-// The coarse scan from/scale .. to/scale. Each step is written as soon as it
-// is computed (and a peak as soon as it is found): a scan can be long, and an
-// interrupted run keeps every step before the signal.
+// The coarse scan from/scale .. to/scale, fitted kScanChunk steps at a time.
+// Each step is written as soon as its chunk is computed (and a peak as soon
+// as it is found): a scan can be long, and an interrupted run keeps every
+// step before the signal but the few of the chunk under way.
+constexpr int kScanChunk = 32;
+
 void scan(const Run& run) {
     const Settings& s = run.s;
     const std::span<const float> series = run.x.span();
     float prev = 0.0f;
     bool rising = false;
-    for (int64_t ip = s.from; ip <= s.to; ++ip) {
-        const Fit f = fit_at(series, s.n, static_cast<float>(ip) / static_cast<float>(s.scale));
-        write_step(f);
-        const float d = prev - f.amp;
-        if (d < 0.0f) {
-            rising = true;
-        } else if (d > 0.0f) {
-            if (rising) {
+    for (int64_t ip0 = s.from; ip0 <= s.to; ip0 += kScanChunk) {
+        const int count = static_cast<int>(std::min<int64_t>(kScanChunk, int64_t{s.to} - ip0 + 1));
+        float cycles[kScanChunk];
+        Fit fits[kScanChunk];
+        for (int k = 0; k < count; ++k) cycles[k] = static_cast<float>(ip0 + k) / static_cast<float>(s.scale);
+        fits_at(series, s.n, std::span<const float>(cycles, count), fits);
+        for (int k = 0; k < count; ++k) {
+            const int64_t ip = ip0 + k;
+            const Fit& f = fits[k];
+            write_step(f);
+            const float d = prev - f.amp;
+            if (d < 0.0f) {
+                rising = true;
+            } else if (d > 0.0f) {
+                if (rising) {
+                    rising = false;
+                    process_peak(run, ip, f);
+                }
+            } else if (rising) {  // flat, or not a number
                 rising = false;
                 process_peak(run, ip, f);
+            } else {
+                rising = true;
             }
-        } else if (rising) {  // flat, or not a number
-            rising = false;
-            process_peak(run, ip, f);
-        } else {
-            rising = true;
+            prev = f.amp;
         }
-        prev = f.amp;
     }
 }
 
@@ -151,8 +174,8 @@ int main(int argc, char** argv) {
     // Both outputs are opened before the scan, the scan output first: if
     // either cannot be opened the run ends before a line is written (a scan
     // output that was missing has been created by then).
-    open_unit(kOut, "specout.csv");
-    open_unit(kLog, "speclog.csv");
+    open_output_unit(kOut, "specout.csv");
+    open_output_unit(kLog, "speclog.csv");
     scan(run);
     close_unit(kOut);
     close_unit(kLog);

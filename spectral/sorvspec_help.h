@@ -23,10 +23,4 @@ inline constexpr char sorvspec_help[] =
     "               cycles, period, date of the first peak, amplitude and the\n"
     "               probability of the cycle arising by chance\n"
     "\n"
-    "Exit status:\n"
-    "  0      success (also after --help and --version)\n"
-    "  1      stopped by an interrupt or termination signal\n"
-    "  abort  the input could not be read or an output not written: a\n"
-    "         four-line report on standard error says why; a failed input\n"
-    "         leaves specout.csv and speclog.csv as they were (a missing\n"
-    "         specin.csv is created empty and fails as \"list in: end of file\")\n";
+    SORV_ANALYSIS_EXIT_STATUS;

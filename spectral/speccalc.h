@@ -11,3 +11,18 @@
 // every output is 0.
 void speccalc(std::span<const float> x, int32_t first, int32_t last, float freq, float& period, float& csin,
               float& ccos, float& amp);
+
+// What speccalc returns for one frequency.
+struct SpecFit {
+    float period = 0.0f;
+    float csin = 0.0f;
+    float ccos = 0.0f;
+    float amp = 0.0f;
+};
+
+// speccalc for several frequencies over the same observations, fit[k] for
+// freq[k] (fit holds at least as many as freq), with the same results; the
+// fits run side by side, so many frequencies in one call cost much less than
+// one call each.
+void speccalc_many(std::span<const float> x, int32_t first, int32_t last, std::span<const float> freq,
+                   std::span<SpecFit> fit);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,6 +117,70 @@ TEST(Speccalc, ConstantSeriesGivesNotANumberAndReturns) {
         EXPECT_TRUE(std::isnan(o.csin)) << v;
         EXPECT_TRUE(std::isnan(o.ccos)) << v;
         EXPECT_TRUE(std::isnan(o.amp)) << v;
+    }
+}
+
+// speccalc as defined: the eight sums one angle at a time with the library's
+// sine and cosine rounded to single precision, then the correlations.
+Out defined(const std::vector<float>& x, int32_t first, int32_t last, float freq) {
+    Out o{0, 0, 0, 0};
+    if (freq <= 0.0f) return o;
+    o.period = 1.0f / freq;
+    const float m = static_cast<float>(last - first + 1);
+    const float w = freq * 6.2831855f;
+    float sx = 0, sxx = 0, ss = 0, sss = 0, sc = 0, scc = 0, sxs = 0, sxc = 0;
+    for (int64_t i = first; i <= last; ++i) {
+        const float v = i >= 1 && i <= static_cast<int64_t>(x.size()) ? x[i - 1] : 0.0f;
+        const double a = static_cast<double>(i - 1) * static_cast<double>(w);
+        const float sn = static_cast<float>(std::sin(a));
+        const float cs = static_cast<float>(std::cos(a));
+        sx = sx + v;
+        sxx = v * v + sxx;
+        ss = ss + sn;
+        sss = sn * sn + sss;
+        sc = sc + cs;
+        scc = cs * cs + scc;
+        sxs = v * sn + sxs;
+        sxc = v * cs + sxc;
+    }
+    auto root = [](float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); };
+    const float mx = sx / m, ms = ss / m, mc = sc / m;
+    const float sdx = root(sxx / m - mx * mx), sds = root(sss / m - ms * ms), sdc = root(scc / m - mc * mc);
+    o.csin = ((sxs / m - mx * ms) / sdx) / sds;
+    o.ccos = ((sxc / m - mx * mc) / sdx) / sdc;
+    o.amp = root(o.csin * o.csin + o.ccos * o.ccos);
+    return o;
+}
+
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+
+// Many frequencies in one call, side by side, give what the definition gives
+// for each; among them frequencies that give zeros (0, negative), that the
+// lanes do not take (not a number, angles beyond their range) and so are
+// fitted one at a time between the others.
+TEST(Speccalc, ManyAtOnceEqualTheDefinition) {
+    const int n = 2000;
+    std::vector<float> x(n);
+    for (int i = 1; i <= n; ++i)
+        x[i - 1] = static_cast<float>(std::fmod(i * 0.618034, 1.0) * 40.0 + std::cos(i * 0.05));
+    std::vector<float> freq;
+    for (int g = 150; g <= 185; ++g) freq.push_back(static_cast<float>(g) / 100.0f / static_cast<float>(n));
+    const float odd[] = {0.0f, -0.25f, std::nanf(""), 200.0f, 1e30f, 3e-6f, 0.49f};
+    for (std::size_t k = 0; k < std::size(odd); ++k) freq.insert(freq.begin() + 5 * k + 2, odd[k]);
+
+    for (const auto& [first, last] : {std::pair{1, n}, std::pair{13, 1500}, std::pair{-3, n + 4}}) {
+        std::vector<SpecFit> fit(freq.size());
+        speccalc_many(x, first, last, freq, fit);
+        for (std::size_t k = 0; k < freq.size(); ++k) {
+            const Out want = defined(x, first, last, freq[k]);
+            const Out one = run(x, first, last, freq[k]);
+            const SCOPED_TRACE(::testing::Message() << "freq " << freq[k] << " over " << first << ".." << last);
+            EXPECT_TRUE(same(fit[k].period, want.period) && same(fit[k].csin, want.csin) &&
+                        same(fit[k].ccos, want.ccos) && same(fit[k].amp, want.amp))
+                << fit[k].csin << " " << want.csin << ", " << fit[k].ccos << " " << want.ccos;
+            EXPECT_TRUE(same(one.period, want.period) && same(one.csin, want.csin) && same(one.ccos, want.ccos) &&
+                        same(one.amp, want.amp));
+        }
     }
 }
 

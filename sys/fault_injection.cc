@@ -1,7 +1,9 @@
 // The test builds' fault seam (see io.h): SORV_FAULT="kind:N:ERROR" fails the
-// Nth call of that kind with that error. "kind:N:ERROR:FILE" also creates
-// FILE at the moment the fault fires, so a test can tell a run that met its
-// fault from one that made fewer calls than N. Linked only into the programs
+// Nth call of that kind with that error, "kind:N-M:ERROR" the Nth to the Mth.
+// "kind:N:ERROR:FILE" also creates FILE at the moment the fault fires, so a
+// test can tell a run that met its fault from one that made fewer calls than
+// N; FILE then holds the name of the file the failed call was about (the
+// path opened, or the path of the descriptor). Linked only into the programs
 // of build/fault-bin.
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fault_injection.h"
 #include "io.h"
 
 namespace sys {
@@ -20,11 +23,13 @@ struct Fault {
     bool armed = false;
     Call call = Call::open;
     long nth = 0;
+    long last = 0;  // the calls nth to last fail
     int error = 0;
     const char* mark = nullptr;  // the file to create when the fault fires
 };
 
-// Read once, before main: the handlers of signals may reach the seam too.
+// Read before main (or armed by a test before the calls it is about): the
+// handlers of signals may reach the seam too.
 Fault parse(const char* text) {
     Fault f;
     if (!text) return f;
@@ -51,7 +56,9 @@ Fault parse(const char* text) {
     }
     char* end = nullptr;
     f.nth = std::strtol(colon + 1, &end, 10);
-    if (!known || f.nth < 1 || *end != ':') return f;
+    f.last = f.nth;
+    if (*end == '-') f.last = std::strtol(end + 1, &end, 10);
+    if (!known || f.nth < 1 || f.last < f.nth || *end != ':') return f;
     const char* name = end + 1;
     const char* name_end = std::strchr(name, ':');
     const std::size_t length = name_end ? static_cast<std::size_t>(name_end - name) : std::strlen(name);
@@ -62,17 +69,57 @@ Fault parse(const char* text) {
     return f;
 }
 
-const Fault fault = parse(std::getenv("SORV_FAULT"));
-long calls[7];  // per kind, counted from the start of the process
+Fault fault = parse(std::getenv("SORV_FAULT"));
+long calls[7];  // per kind, counted from the start of the process (or the arming)
 
 }  // namespace
 
-int injected_fault(Call call) {
+namespace {
+
+// The name of the file the call is about, into `name` (at most `size`
+// bytes); its length. Only calls that are safe in a signal handler.
+std::size_t name_of(int fd, const char* path, char* name, std::size_t size) {
+    if (path) {
+        const std::size_t n = std::strlen(path);
+        const std::size_t k = n < size ? n : size;
+        std::memcpy(name, path, k);
+        return k;
+    }
+    if (fd < 0) return 0;
+    char link[32] = "/proc/self/fd/";
+    char digits[12];
+    int nd = 0;
+    do {
+        digits[nd++] = static_cast<char>('0' + fd % 10);
+        fd /= 10;
+    } while (fd > 0);
+    std::size_t at = std::strlen(link);
+    while (nd > 0) link[at++] = digits[--nd];
+    link[at] = '\0';
+    const ssize_t n = ::readlink(link, name, size);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+}  // namespace
+
+void arm_fault(const char* spec) {
+    fault = parse(spec);
+    for (long& n : calls) n = 0;
+}
+
+int injected_fault(Call call, int fd, const char* path) {
     const long n = ++calls[static_cast<int>(call)];
-    if (!(fault.armed && call == fault.call && n == fault.nth)) return 0;
+    if (!(fault.armed && call == fault.call && n >= fault.nth && n <= fault.last)) return 0;
     if (fault.mark) {
-        const int fd = ::open(fault.mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) ::close(fd);
+        char name[4096];
+        const std::size_t len = name_of(fd, path, name, sizeof name);
+        const int mark = ::open(fault.mark, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (mark >= 0) {
+            if (len > 0 && ::write(mark, name, len) < 0) {
+                // the mark still tells that the fault fired
+            }
+            ::close(mark);
+        }
     }
     return fault.error;
 }

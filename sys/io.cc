@@ -11,13 +11,13 @@ namespace sys {
 
 // The programs' own builds make every call; the test builds link a strong
 // definition that may fail one (fault_injection.cc).
-__attribute__((weak)) int injected_fault(Call) { return 0; }
+__attribute__((weak)) int injected_fault(Call, int, const char*) { return 0; }
 
 namespace {
 
 // True (errno set) when the call is to fail.
-bool fails(Call call) {
-    const int err = injected_fault(call);
+bool fails(Call call, int fd, const char* path = nullptr) {
+    const int err = injected_fault(call, fd, path);
     if (err == 0) return false;
     errno = err;
     return true;
@@ -26,27 +26,27 @@ bool fails(Call call) {
 }  // namespace
 
 int open_file(const char* path, int flags, mode_t mode) {
-    if (fails(Call::open)) return -1;
+    if (fails(Call::open, -1, path)) return -1;
     return ::open(path, flags, mode);
 }
 
 ssize_t read_file(int fd, void* buffer, std::size_t n) {
-    if (fails(Call::read)) return -1;
+    if (fails(Call::read, fd)) return -1;
     return ::read(fd, buffer, n);
 }
 
 ssize_t write_file(int fd, const void* buffer, std::size_t n) {
-    if (fails(Call::write)) return -1;
+    if (fails(Call::write, fd)) return -1;
     return ::write(fd, buffer, n);
 }
 
 int truncate_file(int fd, off_t length) {
-    if (fails(Call::truncate)) return -1;
+    if (fails(Call::truncate, fd)) return -1;
     return ::ftruncate(fd, length);
 }
 
 int close_file(int fd) {
-    if (fails(Call::close)) {
+    if (fails(Call::close, fd)) {
         ::close(fd);  // the descriptor is gone either way, as after a failed close
         return -1;
     }
@@ -54,12 +54,12 @@ int close_file(int fd) {
 }
 
 int rename_file(const char* from, const char* to) {
-    if (fails(Call::rename)) return -1;
+    if (fails(Call::rename, -1, from)) return -1;
     return ::rename(from, to);
 }
 
 int make_dir(const char* path, mode_t mode) {
-    if (fails(Call::mkdir)) return -1;
+    if (fails(Call::mkdir, -1, path)) return -1;
     return ::mkdir(path, mode);
 }
 

@@ -8,7 +8,9 @@
 // system. The kinds are the names below without "_file"/"_dir" (open, read,
 // write, truncate, close, rename, mkdir); the error is a name such as ENOSPC,
 // EIO or EACCES; "write:3:ENOSPC:FILE" also creates FILE when the fault
-// fires. The programs in build/bin have no such seam.
+// fires, holding the name of the file the failed call was about. "open:1-2:EACCES"
+// fails the first and the second open. The programs in build/bin have no
+// such seam.
 #pragma once
 
 #include <sys/types.h>
@@ -20,8 +22,9 @@ namespace sys {
 enum class Call { open, read, write, truncate, close, rename, mkdir };
 
 // The error number to fail this call with, or 0 to make it. Always 0 outside
-// the test builds. Safe in a signal handler.
-int injected_fault(Call call);
+// the test builds. Safe in a signal handler. `fd` or `path` says which file
+// the call is about (-1 and null for none).
+int injected_fault(Call call, int fd = -1, const char* path = nullptr);
 
 int open_file(const char* path, int flags, mode_t mode = 0);
 ssize_t read_file(int fd, void* buffer, std::size_t n);

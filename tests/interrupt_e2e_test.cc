@@ -1,9 +1,10 @@
 // Interruption of running programs.
 //
 // An analysis run (a sorvspec scan long enough never to end by itself) that
-// gets the interrupt or termination signal after its output has begun ends
-// with its console line ("Interrupt" / "Killed") on standard error and exit
-// status 1, and its outputs hold exactly the whole lines written until then:
+// gets the interrupt, hang-up or termination signal after its output has
+// begun ends with its console line ("Interrupt" / "Hangup" / "Killed") on
+// standard error and exit status 1, and its outputs hold exactly the whole
+// lines written until then:
 // the scan output equals, byte for byte, the output of a finished scan over
 // the same number of steps, and the log is a whole-line prefix of that run's log.
 //
@@ -107,8 +108,13 @@ TEST_P(InterruptedScan, EndsWithItsLineAndStatusOneLeavingWholeWrittenLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedScan,
-                         ::testing::Values(SignalCase{SIGINT, "Interrupt"}, SignalCase{SIGTERM, "Killed"}),
-                         [](const auto& info) { return info.param.sig == SIGINT ? "Interrupt" : "Terminate"; });
+                         ::testing::Values(SignalCase{SIGINT, "Interrupt"}, SignalCase{SIGTERM, "Killed"},
+                                           SignalCase{SIGHUP, "Hangup"}),
+                         [](const auto& info) {
+                             return info.param.sig == SIGINT ? "Interrupt"
+                                    : info.param.sig == SIGHUP ? "HangUp"
+                                                               : "Terminate";
+                         });
 
 // --- A console that has gone ------------------------------------------------------
 

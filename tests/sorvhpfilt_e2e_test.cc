@@ -6,9 +6,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -257,18 +255,6 @@ TEST(SorvhpfiltEndToEnd, EndsBySignal) {
     const sorv_test::RunResult e = end_by_signal(dir, SIGINT, true);
     EXPECT_EQ(e.err, "Killed\n");
     EXPECT_EQ(e.status, 1);
-}
-
-TEST(SorvhpfiltEndToEnd, WriteErrorOfTheSystemEndsWithTheFatalReport) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-    Scratch dir;
-    dir.write("sorvextin.csv", "1,3,1600\r\n1\r\n2\r\n3\r\n");
-    ASSERT_EQ(symlink("/dev/full", (dir.dir / "sorvextout.csv").c_str()), 0);
-    const auto r = sorv_test::run_program("sorvhpfilt", {}, dir.dir);
-    EXPECT_EQ(r.signal, SIGABRT);
-    EXPECT_EQ(r.err, std::string("write: ") + std::strerror(ENOSPC) +
-                         "\napparent state: unit 12 named sorvextout.csv\nlast format: list io\n"
-                         "lately writing direct formatted external IO\n");
 }
 
 TEST(SorvhpfiltEndToEnd, StoresTooLargeForMemoryEndWithTheFatalReport) {

@@ -290,8 +290,8 @@ TEST(SorvspecE2e, PlateauIsProcessedAtItsSecondStep) {
 // Peaks at 0.25 cycles or less are never logged, even the strongest. At such
 // low counts the fit falls as the count grows, so the first step rises from 0
 // and the second falls: a peak, refined back to the lowest count of its grid.
-// A log that is never written keeps what an earlier run left; one that is
-// written is cut to the new line.
+// A log that is never written is left empty, with nothing of what an
+// earlier run left; one that is written holds just the new line.
 TEST(SorvspecE2e, PeakAtAQuarterCycleOrLessIsNotLogged) {
     const int n = 400;
     const std::vector<double> x = cycle(n, 0.25, 0.3);
@@ -308,7 +308,7 @@ TEST(SorvspecE2e, PeakAtAQuarterCycleOrLessIsNotLogged) {
         EXPECT_FLOAT_EQ(r.spec[0].cycles, c.from / 100.0);
         EXPECT_GT(r.spec[0].amp, r.spec[1].amp) << c.from;  // the second step falls
         if (!c.logged) {
-            EXPECT_EQ(r.speclog, old_log) << c.from;
+            EXPECT_EQ(r.speclog, "") << c.from;
         } else {
             ASSERT_EQ(r.log.size(), 1u) << r.speclog;
             EXPECT_EQ(r.log[0].text.substr(0, 20), c.logged) << r.log[0].text;
@@ -317,8 +317,8 @@ TEST(SorvspecE2e, PeakAtAQuarterCycleOrLessIsNotLogged) {
     }
 }
 
-// A fit that rises over the whole scan has no peak: nothing is logged and the
-// log keeps its old content.
+// A fit that rises over the whole scan has no peak: nothing is logged, and
+// the log holds nothing of its old content.
 TEST(SorvspecE2e, RisingFitLogsNothing) {
     const int n = 400;
     const Settings s{n, 100, 22, 28, 0.0, 1.0};
@@ -326,7 +326,7 @@ TEST(SorvspecE2e, RisingFitLogsNothing) {
     const Outcome r = run(s, cycle(n, 1.0, 0.3), old_log);
     ASSERT_EQ(r.spec.size(), 7u);
     for (std::size_t i = 1; i < r.spec.size(); ++i) EXPECT_GT(r.spec[i].amp, r.spec[i - 1].amp) << i;
-    EXPECT_EQ(r.speclog, old_log);
+    EXPECT_EQ(r.speclog, "");
 }
 
 // A series store too large for the memory the run may have ends the run with

@@ -1,8 +1,11 @@
 // Speed of the spectral scan: 1000 coarse steps over 10000 observations,
-// scale 1. The coarse scan alone (speccalc in process) and the program end to
-// end (reading, scan, peak refinement, writing), on two series: two clean
-// cycles (few peaks to refine) and the same with noise (a peak at about every
-// third step, each refined over 201 grid points).
+// scale 1. In process: the coarse scan one speccalc call per step and all
+// steps in one call (the fits side by side), and the 201 fits of one peak's
+// refinement grid through each lane path and the plain one-at-a-time
+// routine. End to end (reading, scan, peak refinement, writing), on two
+// series: two clean cycles (few peaks to refine) and the same with noise (a
+// peak at about every third step, each refined over 201 grid points); for a
+// median of several runs of the noisy one pass --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 
 #include "run_program.h"
 #include "speccalc.h"
+#include "wave_sums.h"
 
 namespace {
 
@@ -51,6 +55,49 @@ void BM_CoarseScan(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CoarseScan)->Unit(benchmark::kMillisecond);
+
+void BM_CoarseScanSideBySide(benchmark::State& state) {
+    const std::vector<float> x = series(false);
+    std::vector<float> freq(kSteps);
+    for (int ip = 1; ip <= kSteps; ++ip) freq[ip - 1] = static_cast<float>(ip) / static_cast<float>(kN);
+    std::vector<SpecFit> fit(kSteps);
+    for (auto _ : state) {
+        speccalc_many(x, 1, kN, freq, fit);
+        benchmark::DoNotOptimize(fit.data());
+    }
+}
+BENCHMARK(BM_CoarseScanSideBySide)->Unit(benchmark::kMillisecond);
+
+// The refinement grid of a peak at 100 cycles: 201 angle steps, each over the
+// 10000 noisy observations. lanes: 0 one fit at a time, 1 the baseline lanes,
+// 2 the wide lanes.
+void BM_RefineGrid(benchmark::State& state) {
+    const int path = static_cast<int>(state.range(0));
+    if (path == 2 && !spectral::wide_lanes_available()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    const std::vector<float> x = series(true);
+    std::vector<float> w;
+    for (int g = 9800; g <= 10000; ++g)
+        w.push_back(static_cast<float>(g) / 100.0f / static_cast<float>(kN) * 6.2831855f);
+    const spectral::Lanes lanes = path == 2 ? spectral::Lanes::wide : spectral::Lanes::baseline;
+    const int width = spectral::lane_count(lanes);
+    spectral::WaveSums out[spectral::kMaxLanes];
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t k = 0; k < w.size(); k += path == 0 ? 1 : width) {
+            const int count = path == 0 ? 1 : static_cast<int>(std::min<std::size_t>(width, w.size() - k));
+            if (path == 0)
+                out[0] = spectral::wave_sums(x, 1, kN, w[k]);
+            else
+                spectral::wave_sums_lanes(x, 1, kN, &w[k], count, out, lanes);
+            sum += out[0].sxs;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_RefineGrid)->DenseRange(0, 2)->ArgName("lanes")->Unit(benchmark::kMillisecond);
 
 // Runs the program in a scratch directory holding the generated "specin.csv".
 void BM_SorvspecEndToEnd(benchmark::State& state) {

@@ -1,0 +1,31 @@
+// Units, files and the end of a run: the numbered units the analysis programs
+// read and write through, and the ways a run ends.
+//
+// Units 0 (standard error), 5 (standard input) and 6 (standard output) are
+// connected when the program starts; the layer sets itself up (unit table,
+// signal handlers, closing of every unit at exit) before main runs, so a
+// program needs no set-up call of its own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Connects a named file to the unit: read-write without truncation, else
+// read-only, else created (or opened) for writing only; an existing file is
+// never cut here. On failure the fatal report ("open").
+void open_unit(int32_t unit, std::string_view file_name);
+// Connects a file the program writes: the same open attempts, but the file
+// must be writable (else the fatal report, "open", with the system's error),
+// and it is emptied, so that after any end of the run it holds only what this
+// run wrote.
+void open_output_unit(int32_t unit, std::string_view file_name);
+// Disconnects the unit; a written, seekable file is cut at its position. A
+// failed write, cut or close of a written file ends the run with the report.
+void close_unit(int32_t unit);
+// Ends the unit's file at its current position now, as a written file is cut
+// on close: a file opened and ended before any write is left empty.
+void end_file(int32_t unit);
+// The normal end: every unit closed in ascending order, exit status 0.
+[[noreturn]] void stop_run();
+// The fatal I/O report on standard error, every unit closed, then abort.
+[[noreturn]] void io_fatal(int32_t code, std::string_view context);

@@ -1,0 +1,53 @@
+// Write statements: list-directed (each item in its free form, lines broken
+// before column 80) and formatted (a format text of literals, F, G and A
+// fields, slashes and repeated groups). A unit that cannot be written ends
+// the run through the fatal report (units.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "item_kind.h"
+
+// One item of a write statement: a value, a text, or consecutive array
+// elements (each element one item, in order).
+struct WriteItem {
+    ItemKind kind;
+    int32_t i = 0;
+    float f = 0;
+    double d = 0;
+    std::string_view text;
+    const void* array = nullptr;  // with is_array: `count` elements of `kind`
+    std::size_t count = 1;
+    bool is_array = false;
+    WriteItem(int32_t v) : kind(ItemKind::Int32), i(v) {}
+    WriteItem(float v) : kind(ItemKind::Real32), f(v) {}
+    WriteItem(double v) : kind(ItemKind::Real64), d(v) {}
+    WriteItem(const char* s) : kind(ItemKind::Text), text(s) {}
+    WriteItem(std::string_view s) : kind(ItemKind::Text), text(s) {}
+    WriteItem(const std::string& s) : kind(ItemKind::Text), text(s) {}
+    WriteItem(std::span<const int32_t> s) : kind(ItemKind::Int32), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<const float> s) : kind(ItemKind::Real32), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<const double> s) : kind(ItemKind::Real64), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(std::span<int32_t> s) : WriteItem(std::span<const int32_t>(s)) {}
+    WriteItem(std::span<float> s) : WriteItem(std::span<const float>(s)) {}
+    WriteItem(std::span<double> s) : WriteItem(std::span<const double>(s)) {}
+    template <class T, std::size_t N>
+    WriteItem(std::span<T, N> s) : WriteItem(std::span<const std::remove_const_t<T>>(s)) {}
+};
+
+// A format text parsed once, e.g. static const FormatPtr means = parse_format("(' MEANS'/(8F10.4))").
+struct Format;
+using FormatPtr = std::shared_ptr<const Format>;
+FormatPtr parse_format(std::string_view text);
+
+// One list-directed write statement, e.g. write_list(12, {t[i], ","}).
+void write_list(int32_t unit, std::initializer_list<WriteItem> items);
+// One formatted write statement.
+void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_list<WriteItem> items);
