@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
 #include <new>
 
+#include "interrupts.h"
 #include "std_streams.h"
 #include "write_all.h"
 
@@ -17,30 +17,48 @@ namespace {
 // A console that cannot be written to is not a reason to stop: its lines are lost.
 void write_all(int fd, const char* p, size_t n) { sys::write_all(fd, p, n); }
 
-// Reads one byte of console input; false at end of input or on an error.
-bool read_byte(char& ch) {
+// Reads up to n bytes of console input; 0 at end of input, on an error, or
+// when a terminal read timed out.
+size_t read_some(char* buffer, size_t n) {
     for (;;) {
-        ssize_t k = read(0, &ch, 1);
-        if (k == 1) return true;
+        ssize_t k = read(0, buffer, n);
+        if (k > 0) return static_cast<size_t>(k);
         if (k < 0 && errno == EINTR) continue;
-        return false;
+        return 0;
     }
 }
 
+// Reads one byte of console input; false at end of input or on an error.
+bool read_byte(char& ch) { return read_some(&ch, 1) == 1; }
+
 void out_of_memory_handler() { fail_out_of_memory(); }
 
-// Terminal state saved while waiting for the key, restored by the signal
+// Terminal state saved while waiting for the key, restored by the interrupt
 // handler if the wait is interrupted.
 termios saved_terminal;
-const int restore_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void restore_terminal_and_die(int sig) {
-    tcsetattr(0, TCSANOW, &saved_terminal);
-    signal(sig, SIG_DFL);
-    raise(sig);  // delivered with its default action once this handler returns
+// Whether standard output is a terminal, asked once.
+bool console_is_terminal() {
+    static const bool terminal = isatty(1) == 1;
+    return terminal;
 }
 
 }  // namespace
+
+std::string caret_notation(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if ((byte < 32 && ch != '\t') || byte == 127) {
+            shown.push_back('^');
+            shown.push_back(byte == 127 ? '?' : static_cast<char>(byte + 64));
+        } else {
+            shown.push_back(ch);
+        }
+    }
+    return shown;
+}
 
 void start_console() {
     sys::guard_standard_streams();
@@ -48,9 +66,9 @@ void start_console() {
 }
 
 void print_line(std::string_view text) {
-    std::string line;
-    line.reserve(text.size() + 2);
-    line.append(text);
+    // On a terminal, a control character inside a cell or a typed name must
+    // not act on the terminal: it is shown instead.
+    std::string line = console_is_terminal() ? caret_notation(text) : std::string(text);
     line.append("\r\n");
     write_all(1, line.data(), line.size());
 }
@@ -73,25 +91,32 @@ bool read_typed_line(std::string& line) {
 }
 
 void wait_for_key() {
-    char ch;
     termios raw;
     if (isatty(0) && tcgetattr(0, &saved_terminal) == 0) {
-        struct sigaction restore = {}, previous[std::size(restore_signals)];
-        restore.sa_handler = restore_terminal_and_die;
-        sigemptyset(&restore.sa_mask);
-        for (size_t i = 0; i < std::size(restore_signals); ++i)
-            sigaction(restore_signals[i], &restore, &previous[i]);
+        catch_interrupts();
+        restore_terminal_on_interrupt(&saved_terminal);
         raw = saved_terminal;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // ISIG stays: Ctrl-C still interrupts
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(0, TCSANOW, &raw);
-        read_byte(ch);
+        char key[64];
+        if (read_some(key, sizeof key) > 0) {
+            // A key may send several bytes (an arrow key sends an escape
+            // sequence): all that arrives with the first byte, or within a
+            // tenth of a second of the last one, belongs to it, and none of it
+            // is left for the shell.
+            raw.c_cc[VMIN] = 0;
+            raw.c_cc[VTIME] = 1;
+            tcsetattr(0, TCSANOW, &raw);
+            while (read_some(key, sizeof key) > 0) {
+            }
+        }
         tcsetattr(0, TCSANOW, &saved_terminal);
-        for (size_t i = 0; i < std::size(restore_signals); ++i)
-            sigaction(restore_signals[i], &previous[i], nullptr);
+        restore_terminal_on_interrupt(nullptr);
         return;
     }
+    char ch;
     read_byte(ch);
 }
 
@@ -102,6 +127,7 @@ void print_out_of_memory() {
 }
 
 void fail_out_of_memory() {
+    remove_partial_file();
     print_out_of_memory();
     std::_Exit(1);
 }

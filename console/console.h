@@ -15,8 +15,13 @@
 // keeps a vanished console from killing the program by SIGPIPE.
 void start_console();
 
-// Text followed by CR LF.
+// Text followed by CR LF. When standard output is a terminal, control
+// characters in the text are shown in caret notation (caret_notation);
+// otherwise the bytes go out as they are.
 void print_line(std::string_view text);
+// The text with each byte below 32 other than tab shown as "^" and the
+// character 64 places on ("^[" for escape), and 127 as "^?".
+std::string caret_notation(std::string_view text);
 // Text with no line end (a prompt).
 void print_prompt(std::string_view text);
 
@@ -24,13 +29,15 @@ void print_prompt(std::string_view text);
 // when the input has ended and nothing more could be read.
 bool read_typed_line(std::string& line);
 
-// Waits for one key press. On a terminal the key is read in raw mode and the
-// terminal settings are restored afterwards, also when an interrupt or
-// termination signal ends the wait. Otherwise one byte is read; the end of
-// input (or a closed input) counts as the key.
+// Waits for one key press. On a terminal the key is read in raw mode, with
+// every byte it sends (all that arrives with its first byte or within a
+// tenth of a second of the last one), and the terminal settings are restored
+// afterwards, also when a signal ends the wait (interrupts.h). Otherwise one
+// byte is read; the end of input (or a closed input) counts as the key.
 void wait_for_key();
 
 // Prints "Not enough memory to continue", building no string on the way.
 void print_out_of_memory();
-// Prints that line and ends the program with status 1.
+// Removes the file being written (interrupts.h), prints that line and ends
+// the program with status 1.
 [[noreturn]] void fail_out_of_memory();

@@ -7,13 +7,32 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "console.h"
 
 namespace {
 
-// A child process waiting for a key on a terminal of its own.
+TEST(CaretNotation, ControlCharactersShownTabAndOtherBytesKept) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"\x1b]0;owned\x07\x1b[2J", "^[]0;owned^G^[[2J"},
+        {std::string("a\0b", 3), "a^@b"},
+        {"tab\tstays", "tab\tstays"},
+        {"cr\rlf\n", "cr^Mlf^J"},
+        {"\x1f\x7f", "^_^?"},
+        {" ~\x80\xff\xc3\xa9", " ~\x80\xff\xc3\xa9"},  // printable and 8-bit bytes as they are
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(caret_notation(c.text), c.shown) << testing::PrintToString(c.text);
+}
+
+// A child process waiting for a key on a terminal of its own. After the wait
+// it ends with the number of bytes of input still waiting to be read.
 struct KeyWaiter {
     int master = -1;
     pid_t pid = -1;
@@ -22,7 +41,19 @@ struct KeyWaiter {
         pid = forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
             wait_for_key();
-            _exit(0);
+            // Looked at without waiting, then the settings left as the wait
+            // left them.
+            termios after{};
+            tcgetattr(0, &after);
+            termios peek = after;
+            peek.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+            peek.c_cc[VMIN] = 0;
+            peek.c_cc[VTIME] = 0;
+            tcsetattr(0, TCSANOW, &peek);
+            char rest[64];
+            const ssize_t left = read(0, rest, sizeof rest);
+            tcsetattr(0, TCSANOW, &after);
+            _exit(left > 0 ? static_cast<int>(left) : 0);
         }
     }
     ~KeyWaiter() {
@@ -62,6 +93,36 @@ TEST(WaitForKey, OneKeyOnARawTerminalThenRestored) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(child.local_modes() & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
+}
+
+// A key that sends several bytes is taken whole, also when its bytes come in
+// two pieces; nothing is left behind for whatever reads the terminal next.
+TEST(WaitForKey, TakesEveryByteOfTheKey) {
+    const struct {
+        const char* first;
+        const char* rest;  // sent a little later
+    } keys[] = {
+        {"\x1b[A", ""},      // an arrow key
+        {"\x1b", "[1;5C"},  // an escape sequence in two pieces
+        {"\xc3\xa9", ""},    // a letter of two bytes
+        {"\x1bOP", ""},      // a function key
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(testing::PrintToString(std::string(key.first) + key.rest));
+        KeyWaiter child;
+        ASSERT_GE(child.pid, 0);
+        ASSERT_TRUE(child.becomes_raw());
+        const size_t first = std::strlen(key.first), rest = std::strlen(key.rest);
+        ASSERT_EQ(write(child.master, key.first, first), static_cast<ssize_t>(first));
+        if (rest > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_EQ(write(child.master, key.rest, rest), static_cast<ssize_t>(rest));
+        }
+        int status = child.wait_status();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "bytes of the key left unread";
+        EXPECT_EQ(child.local_modes() & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
+    }
 }
 
 TEST(WaitForKey, InterruptRestoresTheTerminalAndEndsBySignal) {

@@ -5,9 +5,13 @@
 #include "console.h"
 
 bool report_load(const LoadResult& loaded, std::string_view input_name) {
-    // Each pass reports every bad quote it meets, so each one shows twice.
-    for (uint64_t pass_warnings : {loaded.measure_warnings, loaded.fill_warnings})
-        for (uint64_t i = 0; i < pass_warnings; ++i) print_line("Warning: encountered unexpected double quote.");
+    // Each pass reports every warning it meets, in the order of the file, so
+    // each one shows twice.
+    for (const WarningList* pass : {&loaded.measure_warnings, &loaded.fill_warnings})
+        for (uint64_t i = 0; i < pass->size; ++i)
+            print_line(pass->at(i) == FieldWarning::unexpected_quote
+                           ? "Warning: encountered unexpected double quote."
+                           : "Warning: quoted field not closed at end of line.");
     switch (loaded.status) {
         case LoadStatus::ok:
             return true;

@@ -5,9 +5,11 @@
 
 #include "load.h"
 
-// Prints "Warning: encountered unexpected double quote." once for every bad
-// quote each pass of the loader met, the measuring pass's first; then, if
-// the load stopped, why: "Failed to read file: " + input_name, "File too
-// large to load as a table" or "Not enough memory to continue". Returns true
-// when the table was loaded whole.
+// Prints the warnings of each pass of the loader, the measuring pass's
+// first, each pass's in the order met in the file: "Warning: encountered
+// unexpected double quote." for a bad quote, "Warning: quoted field not
+// closed at end of line." for an unclosed field. Then, if the load stopped,
+// why: "Failed to read file: " + input_name, "File too large to load as a
+// table" or "Not enough memory to continue". Returns true when the table was
+// loaded whole.
 bool report_load(const LoadResult& loaded, std::string_view input_name);

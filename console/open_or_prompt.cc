@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "console.h"
+#include "interrupts.h"
+#include "io.h"
 
 namespace {
 
@@ -19,7 +23,7 @@ Attempt try_open(const std::string& name, FileHandle& handle, OpenMode mode, con
     if (name.find('\0') != std::string::npos) return Attempt::failed;
     switch (mode) {
         case OpenMode::read: {
-            int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            int fd = sys::open_file(name.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) return Attempt::failed;
             struct stat st;
             if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {  // a directory is not a text file
@@ -30,29 +34,38 @@ Attempt try_open(const std::string& name, FileHandle& handle, OpenMode mode, con
             return Attempt::opened;
         }
         case OpenMode::write: {
-            // Opened without truncation first, so that a name designating the
-            // file we must keep can be refused before anything is lost.
-            int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+            // Never truncated here: an existing file keeps its content until
+            // the complete output takes its place (output_file.h), and a name
+            // designating the file we must keep is refused untouched. A file
+            // created here is removed again if the run is interrupted before
+            // its output is in place.
+            InterruptsHeld held;
+            int fd = sys::open_file(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const bool created = fd >= 0;
+            if (!created && errno == EEXIST) fd = sys::open_file(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
             if (fd < 0) return Attempt::failed;
             struct stat st;
+            struct stat kept;
             if (fstat(fd, &st) != 0) {
                 close(fd);
+                if (created) unlink(name.c_str());
                 return Attempt::failed;
             }
-            struct stat kept;
             if (keep_intact && keep_intact->fd >= 0 && fstat(keep_intact->fd, &kept) == 0 && same_file(st, kept)) {
                 close(fd);
                 return Attempt::refused;
             }
-            if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-                close(fd);
-                return Attempt::failed;
-            }
+            if (created) undo_on_interrupt(Unfinished::created_file, name);
             handle.fd = fd;
+            handle.created = created;
             return Attempt::opened;
         }
-        case OpenMode::make_directory:
-            return mkdir(name.c_str(), 0777) == 0 ? Attempt::opened : Attempt::failed;
+        case OpenMode::make_directory: {
+            InterruptsHeld held;
+            if (sys::make_dir(name.c_str(), 0777) != 0) return Attempt::failed;
+            undo_on_interrupt(Unfinished::created_directory, name);
+            return Attempt::opened;
+        }
     }
     return Attempt::failed;
 }

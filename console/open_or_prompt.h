@@ -9,6 +9,7 @@ enum class OpenMode { read = 1, write = 2, make_directory = 3 };
 // An open file: a descriptor, -1 when closed.
 struct FileHandle {
     int fd = -1;
+    bool created = false;  // write: the file did not exist before
 };
 
 void close_file(FileHandle& handle);
@@ -18,10 +19,12 @@ void close_file(FileHandle& handle);
 // first comma; at most 4096 characters.
 std::string first_item(std::string_view line);
 
-// Opens the named file (read: an existing file; write: created or truncated)
-// or creates the named directory. An empty name is asked for with the prompt;
-// a name that fails gives "Failed to open file: " + name and is asked for
-// again. Returns with name holding the name that worked.
+// Opens the named file (read: an existing file; write: created if it does
+// not exist, and never truncated) or creates the named directory. An empty
+// name is asked for with the prompt; a name that fails gives "Failed to open
+// file: " + name and is asked for again. Returns with name holding the name
+// that worked. A file or directory created here is removed again if the run
+// is interrupted before it is finished (interrupts.h).
 //
 // When keep_intact is given (write only), a name that designates that open
 // file, by whatever path or link, is refused with a console line and asked

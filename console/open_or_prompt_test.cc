@@ -99,7 +99,9 @@ TEST(OpenOrPrompt, ReadRefusesADirectory) {
     close_file(handle);
 }
 
-TEST(OpenOrPrompt, WriteTruncatesButNeverTheKeptFile) {
+// The output named at the prompt is opened, never truncated: an existing
+// file keeps its contents until the complete output takes its place.
+TEST(OpenOrPrompt, WriteOpensWithoutTruncatingAndNeverTheKeptFile) {
     Dir dir;
     std::string input = dir.path + "/in.csv", other = dir.path + "/out.csv";
     {
@@ -128,9 +130,18 @@ TEST(OpenOrPrompt, WriteTruncatesButNeverTheKeptFile) {
     ASSERT_EQ(stat(input.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 4);  // the input is intact
     ASSERT_EQ(stat(other.c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 0);  // the output was truncated
+    EXPECT_EQ(st.st_size, 12);  // the output keeps its old contents
+    EXPECT_FALSE(out.created);
     close_file(in);
     close_file(out);
+
+    // A name that did not exist is created.
+    std::string fresh = dir.path + "/fresh.csv";
+    FileHandle made;
+    EXPECT_TRUE(open_or_prompt(fresh, made, OpenMode::write, "Output CSV file: "));
+    EXPECT_TRUE(made.created);
+    EXPECT_EQ(stat(fresh.c_str(), &st), 0);
+    close_file(made);
 }
 
 TEST(OpenOrPrompt, MakeDirectoryFailsWhenItExists) {

@@ -2,7 +2,7 @@
 // bytes, every cell it stores is the field that take_field (the field rule
 // taken literally, sharing no code with the loader) takes off the same line
 // (lines end at LF, a CR before the LF belonging to the end), and each pass
-// meets the bad quotes that take_field meets.
+// meets the warnings that take_field meets, in the same order.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string_view> lines = split_lines(text);
     if (table.rows < 0 || table.columns < 0) std::abort();
     if (static_cast<std::size_t>(table.rows) != lines.size()) std::abort();
-    uint64_t warnings = 0;
+    std::vector<FieldWarning> warnings;
     int32_t widest = 0;
     for (int32_t r = 1; r <= table.rows; ++r) {
         std::string_view line = lines[static_cast<std::size_t>(r) - 1];
@@ -64,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!line.empty()) std::abort();  // more fields than columns
     }
     if (widest != table.columns) std::abort();
-    if (loaded.measure_warnings != warnings || loaded.fill_warnings != warnings) std::abort();
+    for (const WarningList* pass : {&loaded.measure_warnings, &loaded.fill_warnings}) {
+        if (pass->out_of_memory || pass->size != warnings.size()) std::abort();
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            if (pass->at(i) != warnings[i]) std::abort();
+    }
     return 0;
 }

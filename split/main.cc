@@ -6,7 +6,8 @@
 // notes (column 1: general ones), rows 8 and 9 two header texts, row 10 the
 // title, and rows 11 on the values, one series per column from column 2 on.
 
-#include <cstdio>
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -16,9 +17,12 @@
 #include "console.h"
 #include "date_time.h"
 #include "formatting.h"
+#include "interrupts.h"
+#include "io.h"
 #include "load.h"
 #include "load_messages.h"
 #include "open_or_prompt.h"
+#include "output_file.h"
 #include "series_files.h"
 #include "sorvsplit_help.h"
 #include "text.h"
@@ -40,8 +44,10 @@ struct SplitRun {
 };
 
 // Every end of a run comes here: the closing line, one key press, the status
-// (-1 ends the process with status 255).
+// (-1 ends the process with status 255). The files are done with: an
+// interrupt now changes none of them.
 [[noreturn]] void finish_run(int status) {
+    forget_all_on_interrupt();
     print_line("Finished, hit any key to exit");
     wait_for_key();
     std::exit(status);
@@ -93,16 +99,19 @@ void split_column(SplitRun& run, int32_t c) {
     log_info(run.log, "Writing column " + int_to_text(c) + " to file " + name);
     run.series_number = next_series_number(run.series_number);
 
+    // Written under a temporary name and renamed into place when complete,
+    // so that no file of the directory ever holds part of a series.
     const std::string path = run.directory + "/" + name;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
+    OutputFile out;
+    if (!start_new_output(out, path)) {
         log_problem(run.log, "Failed to open file: " + path);
         return;
     }
-    bool written = write_series_file(out, table, c, static_cast<int32_t>(f),
+    bool written = write_series_file(out.fd, table, c, static_cast<int32_t>(f),
                                      static_cast<int32_t>(l), first_date, last_date, run.step,
                                      run.markers, run.date_unit, run.log);
-    if (std::fclose(out) != 0) written = false;
+    if (written) written = finish_output(out);
+    else abandon_output(out);
     if (!written) {
         log_problem(run.log, "Failed to write file: " + path);
         run.write_failed = true;
@@ -152,9 +161,19 @@ int split(int argc, char** argv) {
     run.table = std::move(loaded.table);
     const TextTable& table = run.table;
 
+    // The log is written line by line under its own name: each line whole,
+    // and on an interrupt a last line saying so. From here on the directory
+    // holds the log, and an interrupt no longer removes it.
     const std::string log_path = run.directory + "/sorvsplit.log";
-    run.log.file = std::fopen(log_path.c_str(), "wb");
-    if (run.log.file == nullptr) {
+    {
+        InterruptsHeld held;
+        run.log.fd = sys::open_file(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (run.log.fd >= 0) {
+            forget_on_interrupt(Unfinished::created_directory);
+            note_on_interrupt(run.log.fd, "*** Run interrupted");
+        }
+    }
+    if (run.log.fd < 0) {
         print_line("Failed to open file: " + log_path);
         return 1;
     }
@@ -177,13 +196,14 @@ int split(int argc, char** argv) {
                           std::string(run.markers.m2) + " " + std::string(run.markers.m3));
 
     const std::string registry_path = run.directory + "/sorv.ini";
-    std::FILE* registry = std::fopen(registry_path.c_str(), "wb");
-    if (registry == nullptr) {
+    OutputFile registry;
+    if (!start_new_output(registry, registry_path)) {
         log_problem(run.log, "Failed to open file: " + registry_path);
         return 1;
     }
-    bool written = write_registry(registry, run.start, run.end, run.step, run.date_unit);
-    if (std::fclose(registry) != 0) written = false;
+    bool written = write_registry(registry.fd, run.start, run.end, run.step, run.date_unit);
+    if (written) written = finish_output(registry);
+    else abandon_output(registry);
     if (!written) {
         log_problem(run.log, "Failed to write file: " + registry_path);
         return 1;
@@ -193,8 +213,12 @@ int split(int argc, char** argv) {
     for (int64_t c = 2; c <= last_column; ++c) split_column(run, static_cast<int32_t>(c));
 
     // A file that could not be written in full is not a success.
-    if (std::fclose(run.log.file) != 0) run.log.write_failed = true;
-    run.log.file = nullptr;
+    {
+        InterruptsHeld held;
+        note_on_interrupt(-1, {});
+    }
+    if (sys::close_file(run.log.fd) != 0) run.log.write_failed = true;
+    run.log.fd = -1;
     if (run.log.write_failed) {
         print_line("Failed to write file: " + log_path);
         return 1;
@@ -207,5 +231,6 @@ int split(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvsplit", sorvsplit_help)) return 0;
     start_console();
+    catch_interrupts();
     finish_run(split(argc, argv));
 }

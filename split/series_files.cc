@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "formatting.h"
+#include "write_all.h"
 
 namespace {
 
@@ -13,24 +14,20 @@ void log_line(SplitLog& log, std::string_view prefix, std::string_view text) {
     line.append(prefix).append(text);
     print_line(line);
     line.append(line_end);
-    if (std::fwrite(line.data(), 1, line.size(), log.file) != line.size() ||
-        std::fflush(log.file) != 0) {
-        log.write_failed = true;
-    }
+    if (sys::write_all(log.fd, line.data(), line.size()) != 0) log.write_failed = true;
 }
 
 void append_line(std::string& out, std::string_view text) { out.append(text).append(line_end); }
 
-bool write_text(std::FILE* out, std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
+bool write_text(int fd, std::string_view text) { return sys::write_all(fd, text.data(), text.size()) == 0; }
 
 // Gathers the many short value lines of a series into large writes, in a
-// fixed block on the stack: no allocation per line or per file.
+// fixed block on the stack: no allocation per line or per file. After a
+// failed write nothing more is written.
 struct BlockWriter {
-    explicit BlockWriter(std::FILE* file) : out(file) {}
+    explicit BlockWriter(int file) : out(file) {}
 
-    std::FILE* out;
+    int out;
     bool written = true;
     size_t used = 0;
     char block[size_t{1} << 16];
@@ -39,7 +36,7 @@ struct BlockWriter {
         if (text.size() > sizeof block - used) {
             flush();
             if (text.size() > sizeof block) {
-                written = write_text(out, text) && written;
+                written = written && write_text(out, text);
                 return;
             }
         }
@@ -47,7 +44,7 @@ struct BlockWriter {
         used += text.size();
     }
     bool flush() {
-        written = write_text(out, std::string_view(block, used)) && written;
+        written = written && write_text(out, std::string_view(block, used));
         used = 0;
         return written;
     }
@@ -93,16 +90,16 @@ std::string series_file_name(int32_t number, std::string_view title) {
     return int_to_text(number).append("-").append(abbreviate_title(title)).append(".sorv");
 }
 
-bool write_registry(std::FILE* out, const DateTime& start, const DateTime& end,
+bool write_registry(int fd, const DateTime& start, const DateTime& end,
                     const DateTime& step, DateUnit unit) {
     std::string text = format_date(start, unit);
     text.append(",").append(format_date(end, unit)).append(",").append(format_step(step));
     text.append(line_end);
     append_line(text, "100");
-    return write_text(out, text);
+    return write_text(fd, text);
 }
 
-bool write_series_file(std::FILE* out, const TextTable& table, int32_t c, int32_t first_row,
+bool write_series_file(int fd, const TextTable& table, int32_t c, int32_t first_row,
                        int32_t last_row, const DateTime& first_date, const DateTime& last_date,
                        const DateTime& step, const MissingMarkers& markers, DateUnit unit,
                        SplitLog& log) {
@@ -119,7 +116,7 @@ bool write_series_file(std::FILE* out, const TextTable& table, int32_t c, int32_
     head.append(format_date(last_date, unit)).append(",");
     append_line(head, format_step(step));
 
-    BlockWriter writer(out);
+    BlockWriter writer(fd);
     writer.append(head);
     // Consecutive cells of a column lie a whole row apart in the table's text,
     // so each is asked for from memory well before it is needed.

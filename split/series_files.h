@@ -3,18 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "date_time.h"
 #include "table.h"
 
-// The run's log. Each line goes to the console first, then to the log file,
-// which is flushed at once so that every line written is on disk whenever the
-// program ends.
+// The run's log. Each line goes to the console first, then to the log file
+// in one write of its own, so that every line written is in the file,
+// whole, whenever the program ends.
 struct SplitLog {
-    std::FILE* file = nullptr;
+    int fd = -1;
     bool write_failed = false;  // some line did not reach the file
 };
 
@@ -43,15 +42,16 @@ std::string_view value_line(std::string_view cell, const MissingMarkers& markers
 // number + "-" + abbreviated title + ".sorv".
 std::string series_file_name(int32_t number, std::string_view title);
 
-// Registry lines: start,end,step and the fixed "100". False when the file
-// did not take every byte.
-bool write_registry(std::FILE* out, const DateTime& start, const DateTime& end,
+// Registry lines: start,end,step and the fixed "100", written to the open
+// file fd. False when the file did not take every byte.
+bool write_registry(int fd, const DateTime& start, const DateTime& end,
                     const DateTime& step, DateUnit unit);
 
 // One series file: title line, general notes, series notes, the "sorv=" line
-// of the series' dates and step, then one value line per row first..last.
-// False when the file did not take every byte.
-bool write_series_file(std::FILE* out, const TextTable& table, int32_t c, int32_t first_row,
+// of the series' dates and step, then one value line per row first..last,
+// written to the open file fd in large blocks. False when the file did not
+// take every byte; writing stops at the first failure.
+bool write_series_file(int fd, const TextTable& table, int32_t c, int32_t first_row,
                        int32_t last_row, const DateTime& first_date, const DateTime& last_date,
                        const DateTime& step, const MissingMarkers& markers, DateUnit unit,
                        SplitLog& log);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -9,22 +12,26 @@
 
 namespace {
 
-// A log file in memory-backed temporary storage, read back as bytes.
-struct TempLog {
-    SplitLog log;
-    TempLog() { log.file = std::tmpfile(); }
-    ~TempLog() { std::fclose(log.file); }
-    std::string bytes() const { return read_all(log.file); }
-
-    static std::string read_all(std::FILE* file) {
-        std::fflush(file);
-        std::rewind(file);
+// An anonymous temporary file, read back as bytes.
+struct TempFile {
+    std::FILE* file = std::tmpfile();
+    int fd = fileno(file);
+    ~TempFile() { std::fclose(file); }
+    std::string bytes() const {
         std::string text;
         char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+        ssize_t n;
+        for (off_t at = 0; (n = pread(fd, buffer, sizeof buffer, at)) > 0; at += n)
+            text.append(buffer, static_cast<size_t>(n));
         return text;
     }
+};
+
+// A log in a temporary file.
+struct TempLog {
+    TempFile file;
+    SplitLog log{file.fd};
+    std::string bytes() const { return file.bytes(); }
 };
 
 TEST(IsNumericText, DigitsOnePointLeadingMinus) {
@@ -78,17 +85,15 @@ TEST(SeriesFileName, NumberHyphenShortTitle) {
 }
 
 TEST(WriteRegistry, TwoLines) {
-    std::FILE* file = std::tmpfile();
-    ASSERT_TRUE(write_registry(file, DateTime{2010, 3, 0}, DateTime{2012, 12, 0},
+    TempFile file;
+    ASSERT_TRUE(write_registry(file.fd, DateTime{2010, 3, 0}, DateTime{2012, 12, 0},
                                DateTime{0, 3, 0}, DateUnit::month));
-    EXPECT_EQ(TempLog::read_all(file), "20100300,20121200,00000300\r\n100\r\n");
-    std::fclose(file);
+    EXPECT_EQ(file.bytes(), "20100300,20121200,00000300\r\n100\r\n");
 
-    file = std::tmpfile();
-    ASSERT_TRUE(write_registry(file, DateTime{2010, 3, 15}, DateTime{2010, 3, 15}, DateTime{},
+    TempFile other;
+    ASSERT_TRUE(write_registry(other.fd, DateTime{2010, 3, 15}, DateTime{2010, 3, 15}, DateTime{},
                                DateUnit::none));
-    EXPECT_EQ(TempLog::read_all(file), "20100315,20100315,\r\n100\r\n");
-    std::fclose(file);
+    EXPECT_EQ(other.bytes(), "20100315,20100315,\r\n100\r\n");
 }
 
 TEST(WriteSeriesFile, LinesInOrderWithNotesAndValues) {
@@ -111,11 +116,11 @@ TEST(WriteSeriesFile, LinesInOrderWithNotesAndValues) {
         ",,bad\n"
         ",,007\n");
     TempLog log;
-    std::FILE* file = std::tmpfile();
-    ASSERT_TRUE(write_series_file(file, table, 3, 12, 16, DateTime{2010, 1, 2},
+    TempFile file;
+    ASSERT_TRUE(write_series_file(file.fd, table, 3, 12, 16, DateTime{2010, 1, 2},
                                   DateTime{2010, 1, 6}, DateTime{0, 0, 1},
                                   MissingMarkers{"NA", "", ""}, DateUnit::day, log.log));
-    EXPECT_EQ(TempLog::read_all(file),
+    EXPECT_EQ(file.bytes(),
               "Title, with comma,D,units, real\r\n"
               "general one\r\n"
               "general two\r\n"
@@ -127,7 +132,6 @@ TEST(WriteSeriesFile, LinesInOrderWithNotesAndValues) {
               "\r\n"
               "\r\n"
               "007\r\n");
-    std::fclose(file);
     EXPECT_EQ(log.bytes(), "*** Non numeric value in column 3, row 15: bad\r\n");
 }
 
@@ -141,12 +145,11 @@ TEST(WriteSeriesFile, LongColumnsAreWrittenWhole) {
     }
     const TextTable table = table_test::load_bytes(csv);
     TempLog log;
-    std::FILE* file = std::tmpfile();
-    ASSERT_TRUE(write_series_file(file, table, 2, 11, table.rows, DateTime{2000},
+    TempFile file;
+    ASSERT_TRUE(write_series_file(file.fd, table, 2, 11, table.rows, DateTime{2000},
                                   DateTime{2000}, DateTime{1}, MissingMarkers{}, DateUnit::year,
                                   log.log));
-    EXPECT_EQ(TempLog::read_all(file), expected);
-    std::fclose(file);
+    EXPECT_EQ(file.bytes(), expected);
     EXPECT_EQ(log.bytes(), "");
 }
 
@@ -156,20 +159,18 @@ TEST(WriteSeriesFile, CellsLongerThanAWriteBlock) {
     const TextTable table = table_test::load_bytes("h\n\n\n\n\n\n\n\n\n," + long_title + "\n,1\n," +
                                                    long_value + "\n,2\n");
     TempLog log;
-    std::FILE* file = std::tmpfile();
-    ASSERT_TRUE(write_series_file(file, table, 2, 11, 13, DateTime{2010, 1, 1},
+    TempFile file;
+    ASSERT_TRUE(write_series_file(file.fd, table, 2, 11, 13, DateTime{2010, 1, 1},
                                   DateTime{2010, 1, 3}, DateTime{0, 0, 1}, MissingMarkers{},
                                   DateUnit::day, log.log));
-    EXPECT_EQ(TempLog::read_all(file),
+    EXPECT_EQ(file.bytes(),
               long_title + ",,\r\nsorv=20100101,20100103,00000001\r\n1\r\n" + long_value +
                   "\r\n2\r\n");
-    std::fclose(file);
 }
 
 TEST(WriteFiles, AFullDeviceIsReported) {
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
-    std::setvbuf(full, nullptr, _IONBF, 0);  // every write reaches the device
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0) GTEST_SKIP() << "no /dev/full here";
     EXPECT_FALSE(write_registry(full, DateTime{2010, 1, 1}, DateTime{2010, 1, 2},
                                 DateTime{0, 0, 1}, DateUnit::day));
     const TextTable table = table_test::load_bytes("h\n\n\n\n\n\n\n\n\n,T\n,1\n,2\n");
@@ -180,7 +181,7 @@ TEST(WriteFiles, AFullDeviceIsReported) {
     SplitLog full_log{full};
     log_info(full_log, "lost");
     EXPECT_TRUE(full_log.write_failed);
-    std::fclose(full);
+    close(full);
 }
 
 }  // namespace

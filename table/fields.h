@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "scan.h"
+#include "warnings.h"
 
 // One line of the text: [begin, end) without its line end. Returns where the
 // next line starts. A CR right before the LF belongs to the line end.
@@ -41,12 +42,13 @@ inline char* next_quoted_field(char* p, char* end) {
 // (end when nothing is left) and sets length to the length of the field's
 // text. When out is not null the text is written there; out may be begin or
 // any place before it (the text is never longer than the bytes it comes
-// from, so only bytes already consumed are overwritten). Adds one to
-// warnings for each bad double quote met.
+// from, so only bytes already consumed are overwritten). Adds to warnings
+// each bad double quote met and, at the end, an unclosed field.
 //
 // The last byte of the line is never examined as the start of a pair: if the
-// scan stops on it, it is taken as the closing quote.
-inline char* split_quoted_field(char* begin, char* end, char* out, size_t& length, uint64_t& warnings) {
+// scan stops on it, it closes the field when it is a double quote, and is
+// otherwise kept as the field's last character, the field being unclosed.
+inline char* split_quoted_field(char* begin, char* end, char* out, size_t& length, WarningList& warnings) {
     const bool decode = out != nullptr;
     char* const text = out;
     size_t n = 0;  // text length so far
@@ -69,7 +71,7 @@ inline char* split_quoted_field(char* begin, char* end, char* out, size_t& lengt
             if (decode) text[n] = '"';
             ++n;
         } else {
-            ++warnings;
+            warnings.add(FieldWarning::unexpected_quote);
             if (decode) {
                 text[n] = '"';
                 text[n + 1] = next;
@@ -77,6 +79,11 @@ inline char* split_quoted_field(char* begin, char* end, char* out, size_t& lengt
             n += 2;
         }
         p += 2;
+    }
+    if (p == last && *last != '"') {
+        warnings.add(FieldWarning::unclosed_quote);
+        if (decode) text[n] = *last;
+        ++n;
     }
     length = n;
     return end;

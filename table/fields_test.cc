@@ -9,32 +9,43 @@
 
 namespace {
 
-// Each line's fields, and how many bad quotes one pass over it meets.
+constexpr FieldWarning bad = FieldWarning::unexpected_quote;
+constexpr FieldWarning unclosed = FieldWarning::unclosed_quote;
+
+// Each line's fields, and the warnings one pass over it meets, in order.
 struct FieldCase {
     std::string line;
     std::vector<std::string> fields;
-    uint64_t warnings;
+    std::vector<FieldWarning> warnings;
 };
 
 const FieldCase field_cases[] = {
-    {"a,b,c", {"a", "b", "c"}, 0},
-    {"a,,b", {"a", "", "b"}, 0},
-    {",a", {"", "a"}, 0},
-    {"a,b,", {"a", "b"}, 0},  // a trailing comma adds no field
-    {"a,,", {"a", ""}, 0},
-    {",", {""}, 0},
-    {"a,", {"a"}, 0},
-    {"\"a,b\",c", {"a,b", "c"}, 0},
-    {"\"say \"\"x\"\"\",y", {"say \"x\"", "y"}, 0},
-    {"\"\"", {""}, 0},
-    {"\"a\"\"", {"a\""}, 0},
-    {"\"abc", {"ab"}, 0},              // the last character is taken as the closing quote
-    {"\"ab\"c,d", {"ab\"c,"}, 1},      // the d is lost
-    {" \"a\"", {" \"a\""}, 0},         // unquoted, taken literally
-    {"\"", {""}, 0},                   // a lone quote: nothing follows it
-    {"a\"b,c\"", {"a\"b", "c\""}, 0},  // quotes inside an unquoted field are ordinary
-    {"\"a\"x\"y\",z", {"a\"x\"y", "z"}, 2},
-    {" a , b ", {" a ", " b "}, 0},    // nothing is trimmed
+    {"a,b,c", {"a", "b", "c"}, {}},
+    {"a,,b", {"a", "", "b"}, {}},
+    {",a", {"", "a"}, {}},
+    {"a,b,", {"a", "b"}, {}},  // a trailing comma adds no field
+    {"a,,", {"a", ""}, {}},
+    {",", {""}, {}},
+    {"a,", {"a"}, {}},
+    {"\"a,b\",c", {"a,b", "c"}, {}},
+    {"\"say \"\"x\"\"\",y", {"say \"x\"", "y"}, {}},
+    {"\"\"", {""}, {}},
+    {"\"a\"\"", {"a\""}, {}},
+    {"\"ab\"", {"ab"}, {}},               // closed at the end of the line
+    {"\"abc", {"abc"}, {unclosed}},        // never closed: the last character is kept
+    {"\"a", {"a"}, {unclosed}},
+    {"\"a,b", {"a,b"}, {unclosed}},        // the comma is inside the open field
+    {"x,\"12,5", {"x", "12,5"}, {unclosed}},
+    {"\"ab\"c,d", {"ab\"c,d"}, {bad, unclosed}},
+    {"\"a\"bc", {"a\"bc"}, {bad, unclosed}},
+    {"\"ab\"c", {"ab\"c"}, {bad}},         // the bad pair takes the last character: nothing left to close
+    {"\"a\"\"b\"", {"a\"b"}, {}},
+    {" \"a\"", {" \"a\""}, {}},         // unquoted, taken literally
+    {"\"", {""}, {}},                   // a lone quote: nothing follows it
+    {"a\"b,c\"", {"a\"b", "c\""}, {}},  // quotes inside an unquoted field are ordinary
+    {"\"a\"x\"y\",z", {"a\"x\"y", "z"}, {bad, bad}},
+    {"\"a\"x,\"y", {"a\"x,\"y"}, {bad, bad}},  // still quoted after a bad quote: the comma stays in
+    {" a , b ", {" a ", " b "}, {}},    // nothing is trimmed
 };
 
 TEST(TakeField, FieldTable) {
@@ -43,17 +54,17 @@ TEST(TakeField, FieldTable) {
 
         std::string_view rest = c.line;
         std::vector<std::string> taken;
-        uint64_t warnings = 0;
+        std::vector<FieldWarning> warnings;
         while (!rest.empty()) taken.push_back(take_field(rest, warnings));
         EXPECT_EQ(taken, c.fields);
         EXPECT_EQ(warnings, c.warnings);
 
-        // Loaded as a file, the line gives the same cells, and each bad quote
+        // Loaded as a file, the line gives the same cells, and each warning
         // is met once by each of the two passes.
         const LoadResult loaded = table_test::load_file_bytes(c.line + "\r\n");
         ASSERT_EQ(loaded.status, LoadStatus::ok);
-        EXPECT_EQ(loaded.measure_warnings, c.warnings);
-        EXPECT_EQ(loaded.fill_warnings, c.warnings);
+        EXPECT_EQ(table_test::kinds(loaded.measure_warnings), c.warnings);
+        EXPECT_EQ(table_test::kinds(loaded.fill_warnings), c.warnings);
         const TextTable& table = loaded.table;
         EXPECT_EQ(table.rows, 1);
         ASSERT_EQ(table.columns, static_cast<int32_t>(c.fields.size()));
@@ -63,12 +74,12 @@ TEST(TakeField, FieldTable) {
 
 TEST(TakeField, LeavesTheRestOfTheLine) {
     std::string_view line = "\"x\"\"y\",rest,\"of\"";
-    uint64_t warnings = 0;
+    std::vector<FieldWarning> warnings;
     EXPECT_EQ(take_field(line, warnings), "x\"y");
     EXPECT_EQ(line, "rest,\"of\"");
     EXPECT_EQ(take_field(line, warnings), "rest");
     EXPECT_EQ(line, "\"of\"");
-    EXPECT_EQ(warnings, 0u);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST(QuoteField, QuotesOnlyForCommaOrDoubleQuote) {
@@ -85,10 +96,10 @@ TEST(QuoteField, TakeFieldReadsBackWhatQuoteFieldWrites) {
     for (std::string text : {"a,b", "\"", "say \"x\"", ",", "\"\",\"\"", "x\"", "plain"}) {
         std::string line = quote_field(text) + ",next";
         std::string_view rest = line;
-        uint64_t warnings = 0;
+        std::vector<FieldWarning> warnings;
         EXPECT_EQ(take_field(rest, warnings), text);
         EXPECT_EQ(rest, "next");
-        EXPECT_EQ(warnings, 0u);
+        EXPECT_TRUE(warnings.empty());
     }
 }
 

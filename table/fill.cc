@@ -42,9 +42,9 @@ struct FieldSink {
 };
 
 // Stores the fields of the line [p, end). Stops after a quoted field that
-// did not fit, so that warnings holds exactly the bad quotes met up to the
-// field where the table was given up (unquoted fields meet none).
-void fill_line(char* p, char* end, FieldSink& sink, uint64_t& warnings) {
+// did not fit, so that warnings holds exactly those met up to the field
+// where the table was given up (unquoted fields meet none).
+void fill_line(char* p, char* end, FieldSink& sink, WarningList& warnings) {
     while (p < end) {
         if (*p == '"') {
             size_t length;
@@ -92,7 +92,7 @@ bool set_first_field(TextTable& table, size_t r, uint64_t field) {
 
 }  // namespace
 
-LoadStatus fill_table(TextTable& table, const TableSize& size, uint64_t& warnings) {
+LoadStatus fill_table(TextTable& table, const TableSize& size, WarningList& warnings) {
     table.columns = size.columns;
     table.rows = size.rows;
     const size_t row_count = static_cast<size_t>(size.rows) + 2;  // rows 0 to rows + 1
@@ -115,6 +115,7 @@ LoadStatus fill_table(TextTable& table, const TableSize& size, uint64_t& warning
         fill_line(p, line_end, sink, warnings);
         if (sink.too_large || !set_first_field(table, static_cast<size_t>(r) + 1, sink.k))
             return LoadStatus::too_large;
+        if (warnings.out_of_memory) return LoadStatus::out_of_memory;
         p = next;
     }
     // Rows not in the text stay empty (none when the text is the one measured).

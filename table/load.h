@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "table.h"
+#include "warnings.h"
 
 enum class LoadStatus {
     ok,
@@ -18,12 +19,11 @@ enum class LoadStatus {
 struct LoadResult {
     LoadStatus status = LoadStatus::ok;
     TextTable table;  // whole only when status is ok
-    // Bad double quotes (a quote inside a quoted field followed by neither a
-    // quote nor a comma) met by the measuring pass and by the filling pass.
-    // Each pass meets every one; when loading stopped, the counts are those
-    // met up to that point.
-    uint64_t measure_warnings = 0;
-    uint64_t fill_warnings = 0;
+    // The warnings of the measuring pass and of the filling pass, each in
+    // the order met in the file. Each pass meets every one; when loading
+    // stopped, a list holds those met up to that point.
+    WarningList measure_warnings;
+    WarningList fill_warnings;
 };
 
 // Reads the open file whole (from its start when it can seek), then
@@ -39,14 +39,15 @@ struct TableSize {
     int32_t columns = 0;
     int32_t rows = 0;
     uint64_t fields = 0;     // fields on all lines together
-    uint64_t warnings = 0;   // bad double quotes met
+    WarningList warnings;    // met in the order of the file
     bool too_large = false;  // more rows or columns than a table can number
 };
 
-// Counts lines and fields.
+// Counts lines and fields. When the list of warnings runs out of memory,
+// warnings.out_of_memory is set and the rest of the text is still measured.
 TableSize measure_csv(std::string_view text);
 
 // Stores every field of table.text into the table, dimensioned by
-// measure_csv of the same text, adding to warnings the bad double quotes it
-// meets. Returns ok, too_large or out_of_memory.
-LoadStatus fill_table(TextTable& table, const TableSize& size, uint64_t& warnings);
+// measure_csv of the same text, adding to warnings those it meets. Returns
+// ok, too_large or out_of_memory.
+LoadStatus fill_table(TextTable& table, const TableSize& size, WarningList& warnings);

@@ -76,7 +76,7 @@ TEST(LoadTable, QuotedCellsDecodedBesideTheirNeighbours) {
     // Decoding shortens a quoted cell in place; the cells after it on the
     // line and on later lines must be untouched.
     TextTable t = load_bytes("\"x\"\"y\",z,\"p,q\"\n\"\"\"\"\"\",\"\",\"m\"\"\n\"tail");
-    EXPECT_EQ(cells(t), (Grid{{"x\"y", "z", "p,q"}, {"\"\"", "", "m\""}, {"tai", "", ""}}));
+    EXPECT_EQ(cells(t), (Grid{{"x\"y", "z", "p,q"}, {"\"\"", "", "m\""}, {"tail", "", ""}}));
 }
 
 TEST(LoadTable, MeasureCountsEveryField) {
@@ -98,6 +98,23 @@ TEST(LoadTable, LongCells) {
     EXPECT_EQ(t.cell(2, 2), "c");
 }
 
+// Each pass keeps its warnings in the order of the file, however many: a
+// line "a"b has one bad quote, a line "ab one unclosed field.
+TEST(LoadTable, WarningsKeepTheirOrder) {
+    std::mt19937 random(99);
+    std::string file;
+    std::vector<FieldWarning> expected;
+    for (int line = 0; line < 5000; ++line) {
+        const bool unclosed = random() % 3 == 0;
+        file += unclosed ? "\"ab\n" : "\"a\"b\n";
+        expected.push_back(unclosed ? FieldWarning::unclosed_quote : FieldWarning::unexpected_quote);
+    }
+    const LoadResult loaded = table_test::load_file_bytes(file);
+    ASSERT_EQ(loaded.status, LoadStatus::ok);
+    EXPECT_EQ(table_test::kinds(loaded.measure_warnings), expected);
+    EXPECT_EQ(table_test::kinds(loaded.fill_warnings), expected);
+}
+
 // Loading never ends the program: what stops it comes back as a status.
 TEST(LoadTable, FailuresComeBackAsAStatus) {
     // The process's own memory opens, but reading it from its start fails
@@ -107,7 +124,7 @@ TEST(LoadTable, FailuresComeBackAsAStatus) {
     const LoadResult unreadable = load_table(fd);
     close(fd);
     EXPECT_EQ(unreadable.status, LoadStatus::cannot_read);
-    EXPECT_EQ(unreadable.measure_warnings, 0u);
+    EXPECT_EQ(unreadable.measure_warnings.size, 0u);
 
     // A table of more fields than any memory holds: the filling pass stops
     // before it starts, so it has met no bad quote yet.
@@ -117,9 +134,9 @@ TEST(LoadTable, FailuresComeBackAsAStatus) {
     impossible.columns = 2;
     impossible.rows = 1;
     impossible.fields = uint64_t{1} << 61;
-    uint64_t warnings = 0;
+    WarningList warnings;
     EXPECT_EQ(fill_table(loaded.table, impossible, warnings), LoadStatus::out_of_memory);
-    EXPECT_EQ(warnings, 0u);
+    EXPECT_EQ(warnings.size, 0u);
 }
 
 }  // namespace
@@ -127,14 +144,15 @@ TEST(LoadTable, FailuresComeBackAsAStatus) {
 namespace {
 
 // The loader against take_field, the field rule taken literally, on many
-// random lines: the same cells and the same bad quotes in each pass.
+// random lines: the same cells, and the same warnings in the same order in
+// each pass.
 TEST(LoadTable, RandomLinesFollowTheFieldRules) {
     std::mt19937 random(2024);
     const std::string alphabet = "ab,\"\" \r";  // quotes and commas often
     for (int round = 0; round < 30; ++round) {
         std::string file;
         std::vector<std::vector<std::string>> expected;
-        uint64_t expected_warnings = 0;
+        std::vector<FieldWarning> expected_warnings;
         const int lines = 1 + static_cast<int>(random() % 40);
         for (int l = 0; l < lines; ++l) {
             std::string line;
@@ -147,8 +165,8 @@ TEST(LoadTable, RandomLinesFollowTheFieldRules) {
         }
         const LoadResult loaded = table_test::load_file_bytes(file);
         ASSERT_EQ(loaded.status, LoadStatus::ok);
-        EXPECT_EQ(loaded.measure_warnings, expected_warnings);
-        EXPECT_EQ(loaded.fill_warnings, expected_warnings);
+        EXPECT_EQ(table_test::kinds(loaded.measure_warnings), expected_warnings);
+        EXPECT_EQ(table_test::kinds(loaded.fill_warnings), expected_warnings);
         const TextTable& t = loaded.table;
         ASSERT_EQ(t.rows, lines);
         size_t widest = 0;

@@ -5,9 +5,9 @@
 
 namespace {
 
-// The number of fields on the line [p, end); adds the bad double quotes met
-// to warnings.
-uint64_t count_fields(char* p, char* end, uint64_t& warnings) {
+// The number of fields on the line [p, end); adds the warnings met to
+// warnings.
+uint64_t count_fields(char* p, char* end, WarningList& warnings) {
     uint64_t fields = 0;
     while (p < end) {
         if (*p == '"') {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "io.h"
 #include "load.h"
 
 // The whole file from its start, however it grows while being read. For a
@@ -24,7 +25,7 @@ LoadStatus read_whole_file(int fd, TextTable& table) {
             buffer = std::move(grown);
             capacity *= 2;
         }
-        ssize_t k = read(fd, buffer.get() + size, capacity - size);
+        ssize_t k = sys::read_file(fd, buffer.get() + size, capacity - size);
         if (k == 0) break;
         if (k < 0) {
             if (errno == EINTR) continue;

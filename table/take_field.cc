@@ -1,6 +1,6 @@
 #include "take_field.h"
 
-std::string take_field(std::string_view& line, uint64_t& warnings) {
+std::string take_field(std::string_view& line, std::vector<FieldWarning>& warnings) {
     std::string field;
     if (line.empty() || line[0] != '"') {
         // Unquoted: up to the first comma, which is dropped; quotes inside
@@ -31,14 +31,21 @@ std::string take_field(std::string_view& line, uint64_t& warnings) {
             field += '"';
             p += 2;
         } else {  // a bad quote: kept with the character after it
-            ++warnings;
+            warnings.push_back(FieldWarning::unexpected_quote);
             field += at(p);
             field += at(p + 1);
             p += 2;
         }
     }
-    // The line has ended. If p stands on the last character, that character
-    // is taken to be the closing quote without being looked at.
+    // The line has ended. If p stands on the last character, a double quote
+    // there closes the field; any other character is kept, and the field
+    // was never closed.
+    if (p == n) {
+        if (at(n) != '"') {
+            field += at(n);
+            warnings.push_back(FieldWarning::unclosed_quote);
+        }
+    }
     line = {};
     return field;
 }

@@ -3,11 +3,15 @@
 // code with the loader, so a fault in one shows as a difference.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "warnings.h"
 
 // Takes the first field off the line, which keeps what follows that field,
-// and adds to warnings one for each bad double quote met: a quote inside a
-// quoted field followed by neither a quote nor a comma.
-std::string take_field(std::string_view& line, uint64_t& warnings);
+// and appends to warnings, in order, each bad double quote met (a quote
+// inside a quoted field followed by neither a quote nor a comma) and an
+// unclosed quoted field (one whose last character, at the end of the line,
+// is not a double quote).
+std::string take_field(std::string_view& line, std::vector<FieldWarning>& warnings);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "load.h"
 
@@ -33,6 +34,13 @@ inline LoadResult load_file_bytes(const std::string& bytes) {
     LoadResult loaded = load_table(fd);
     close(fd);
     return loaded;
+}
+
+// The warnings of one pass, in order.
+inline std::vector<FieldWarning> kinds(const WarningList& list) {
+    std::vector<FieldWarning> all;
+    for (uint64_t i = 0; i < list.size; ++i) all.push_back(list.at(i));
+    return all;
 }
 
 // The table of the bytes; every test input loads.

@@ -260,6 +260,19 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
             struct stat st {};
             if (stat((dir / plan.once_file_written).c_str(), &st) != 0 || st.st_size == 0) return false;
         }
+        if (!plan.once_file_begun.empty()) {
+            const fs::path begun = dir / plan.once_file_begun;
+            const std::string prefix = begun.filename().string();
+            bool found = false;
+            std::error_code ec;
+            for (fs::directory_iterator it(begun.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+                struct stat st {};
+                if (it->path().filename().string().starts_with(prefix) && stat(it->path().c_str(), &st) == 0 &&
+                    st.st_size > 0)
+                    found = true;
+            }
+            if (!found) return false;
+        }
         if (!plan.once_fifo_read.empty() && fifo_writer < 0) {
             // Opening a FIFO for writing without waiting succeeds only once it has a reader.
             const int fd = open((dir / plan.once_fifo_read).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -53,6 +53,10 @@ enum class Output {
 struct Signals {
     std::vector<int> numbers;       // none: the program runs to its end
     std::string once_file_written;  // a file of the working directory holds at least one byte
+    // A file whose name begins with this holds at least one byte: the text
+    // is a path in the working directory whose last part is the beginning of
+    // a name (for files of unforeseeable names, such as temporary ones).
+    std::string once_file_begun;
     // A FIFO of the working directory has been opened for reading. The
     // runner then holds it open for writing until the program ends, so that
     // the reader waits for input and never sees its end.

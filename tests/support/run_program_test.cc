@@ -134,6 +134,26 @@ TEST(RunProgram, SignalsAfterStart) {
     }
 }
 
+// Signalled once a file whose name begins with the given text holds a byte:
+// an empty one of that beginning, or a full one of another, does not count.
+TEST(RunProgram, SignalOnceAFileOfAGivenBeginningIsWritten) {
+    Scratch dir;
+    std::filesystem::create_directory(dir.dir / "sub");
+    RunOptions options;
+    options.cwd = dir.dir;
+    options.signals.numbers = {SIGTERM};
+    options.signals.once_file_begun = "sub/.part.";
+    options.timeout = 20s;
+    const RunResult r = shell(
+        "touch sub/.part.empty; echo x > sub/other; echo x > .part.up; sleep 0.3; echo x > sub/.part.Ab12; "
+        "exec sleep 30",
+        options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.signals_sent, 1);
+    EXPECT_GE(r.wall_seconds, 0.3);
+}
+
 TEST(RunProgram, TimeoutKills) {
     RunOptions options;
     options.timeout = 1s;

@@ -1,0 +1,433 @@
+// Runs of sorvflip and sorvsplit that do not end normally never leave part of
+// an output under its final name, and never touch their input.
+//
+// Faults: the test builds of the programs (build/fault-bin) fail, in turn,
+// every call of one kind (open, mkdir, read, write, truncate, close, rename)
+// that a small run makes, until the run makes no more calls of that kind. Each run
+// then reports its failure with the documented line and status, or, when
+// the failed call was a console write, only loses that line. Every file under
+// a final name is either complete or holds what it held before.
+//
+// Signals: an interrupt, termination or hang-up while the input is loaded or
+// while an output is written removes the file being written and what the
+// run created at a prompt, sorvsplit notes it in its log, and the program
+// ends by that signal. A kill, which nothing can catch, leaves at most a
+// hidden temporary file beside the outputs.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using sorv_test::Input;
+using sorv_test::RunOptions;
+using sorv_test::RunResult;
+using sorv_test::Scratch;
+
+std::string fault_build(const std::string& program) {
+    return std::string(SORV_BIN_DIR) + "/../fault-bin/" + program;
+}
+
+// Every file under dir by its path relative to dir, with its bytes.
+std::map<std::string, std::string> files_under(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = sorv_test::read_file(entry.path());
+    return files;
+}
+
+bool hidden(const std::string& path) { return path.starts_with('.') || path.find("/.") != std::string::npos; }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The CR LF lines of a text that ends with one.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+bool whole_lines(const std::string& text) { return text.empty() || text.ends_with("\r\n"); }
+
+// True when got is full with at most one line left out (a console line lost
+// to a failed write).
+bool at_most_one_line_missing(const std::string& full, const std::string& got) {
+    const std::vector<std::string> a = lines_of(full), b = lines_of(got);
+    if (!whole_lines(got) || b.size() > a.size() || a.size() - b.size() > 1) return false;
+    std::size_t i = 0, skipped = 0;
+    for (const std::string& line : b) {
+        while (i < a.size() && a[i] != line) ++i, ++skipped;
+        if (i == a.size()) return false;
+        ++i;
+    }
+    return skipped + (a.size() - i) <= 1;
+}
+
+// A run of the fault build with the given fault; fired tells whether the
+// fault was met.
+RunResult run_with_fault(const std::string& program, const fs::path& dir, const std::string& kind, int nth,
+                         bool& fired) {
+    const Scratch marks;
+    const fs::path mark = marks.dir / "fired";
+    RunOptions options;
+    options.args = {"data.csv"};
+    options.cwd = dir;
+    options.input = Input::bytes("");  // a prompt meets the end of console input
+    options.environment = {{"SORV_FAULT", kind + ":" + std::to_string(nth) + ":EIO:" + mark.string()}};
+    options.timeout = 60s;
+    const RunResult r = sorv_test::run_program(fault_build(program), options);
+    fired = fs::exists(mark);
+    return r;
+}
+
+// --- sorvflip under faults ----------------------------------------------------
+
+// Three input lines, with a quoted comma and a doubled quote; flipped by hand.
+const std::string flip_input = "a,b,c\r\n1,\"x,y\",3\r\n\"q\"\"\",,z\r\n";
+const std::string flipped = "a,1,\"q\"\"\"\r\nb,\"x,y\",\r\nc,3,z\r\n";
+const std::string flip_console = "Flipping file data.csv\r\n  to data-flipped.csv\r\nFinished, hit any key to exit\r\n";
+
+TEST(FlipFaults, EveryFailedCallLeavesTheOutputWholeOrAsItWas) {
+    enum Setup { no_output, old_output, hard_linked_output };
+    const struct {
+        Setup setup;
+        std::vector<std::string> kinds;  // each met at least once by the run
+    } cases[] = {
+        {no_output, {"open", "read", "write", "close", "rename"}},
+        {old_output, {"open", "read", "write", "close", "rename"}},
+        // Another link to the output: written in place, emptied first.
+        {hard_linked_output, {"open", "read", "write", "truncate", "close"}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& kind : c.kinds) {
+            int fired_faults = 0;
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE("setup " + std::to_string(c.setup) + ", " + kind + " " + std::to_string(nth));
+                Scratch dir;
+                dir.write("data.csv", flip_input);
+                if (c.setup != no_output) dir.write("data-flipped.csv", "old\r\n");
+                if (c.setup == hard_linked_output) fs::create_hard_link(dir.dir / "data-flipped.csv", dir.dir / "other.csv");
+                bool fired = false;
+                const RunResult r = run_with_fault("sorvflip", dir.dir, kind, nth, fired);
+                ASSERT_FALSE(r.timed_out);
+                ASSERT_EQ(r.signal, 0);
+                const auto files = files_under(dir.dir);
+                EXPECT_EQ(files.at("data.csv"), flip_input);
+                for (const auto& [name, bytes] : files) EXPECT_FALSE(hidden(name)) << name;
+                const bool exists = files.count("data-flipped.csv") > 0;
+                const std::string out = exists ? files.at("data-flipped.csv") : "";
+                if (c.setup == hard_linked_output) {
+                    EXPECT_EQ(files.at("other.csv"), out);
+                }
+                if (!fired) {  // no call that far: the run as without faults
+                    EXPECT_EQ(r.status, 0);
+                    EXPECT_EQ(out, flipped);
+                    EXPECT_EQ(r.out, flip_console);
+                    break;
+                }
+                ++fired_faults;
+                if (r.status == 0) {
+                    EXPECT_EQ(out, flipped);
+                    EXPECT_TRUE(at_most_one_line_missing(flip_console, r.out)) << r.out;
+                    continue;
+                }
+                ASSERT_EQ(r.status, 1) << r.out;
+                EXPECT_TRUE(contains(r.out, "Failed to write file: data-flipped.csv\r\n") ||
+                            contains(r.out, "Failed to read file: data.csv\r\n") ||
+                            (contains(r.out, "Failed to open file: data") &&
+                             contains(r.out, "Console input ended while a name was asked for\r\n")))
+                    << r.out;
+                switch (c.setup) {
+                    case no_output: EXPECT_EQ(out, "") << "a file created at the prompt stays empty"; break;
+                    case old_output: EXPECT_EQ(out, "old\r\n"); break;
+                    case hard_linked_output: EXPECT_TRUE(out == "old\r\n" || out.empty()) << out; break;
+                }
+            }
+            EXPECT_GT(fired_faults, 0) << kind << " never met";
+            RecordProperty("sorvflip_" + kind + "_faults_" + std::to_string(c.setup), fired_faults);
+        }
+    }
+}
+
+// --- sorvsplit under faults ---------------------------------------------------
+
+// Five series, a note, markers and bad cells; one series without data.
+const std::string split_input =
+    "T,20000101,20000103,1,7,NA\r\n"
+    "\r\n"
+    "general note\r\n"
+    "\r\n\r\n\r\n\r\n"
+    ",u1,u2,u3,u4,u5\r\n"
+    ",D,D,D,D,D\r\n"
+    ",Alpha,Beta,Gamma,Delta,Eps\r\n"
+    ",1,x,,5,NA\r\n"
+    ",2,,, 6,7\r\n"
+    ",3,4,,NA,8\r\n";
+
+TEST(SplitFaults, EveryFailedCallLeavesEachFileWholeOrAbsent) {
+    Scratch reference_dir;
+    reference_dir.write("data.csv", split_input);
+    const RunResult reference = sorv_test::run_program("sorvsplit", {"data.csv"}, reference_dir.dir);
+    ASSERT_EQ(reference.status, 0);
+    auto complete = files_under(reference_dir.dir);
+    complete.erase("data.csv");
+    const std::string complete_log = complete.at("data/sorvsplit.log");
+    ASSERT_EQ(complete.size(), 6u) << "the log, the registry and four series files";
+    const std::vector<std::string> log_lines = lines_of(complete_log), console_lines = lines_of(reference.out);
+
+    for (const std::string kind : {"open", "mkdir", "read", "write", "close", "rename"}) {
+        int fired_faults = 0;
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(kind + " " + std::to_string(nth));
+            Scratch dir;
+            dir.write("data.csv", split_input);
+            bool fired = false;
+            const RunResult r = run_with_fault("sorvsplit", dir.dir, kind, nth, fired);
+            ASSERT_FALSE(r.timed_out);
+            ASSERT_EQ(r.signal, 0);
+            auto files = files_under(dir.dir);
+            EXPECT_EQ(files.at("data.csv"), split_input);
+            files.erase("data.csv");
+            if (!fired) {
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(files, complete);
+                EXPECT_EQ(r.out, reference.out);
+                break;
+            }
+            ++fired_faults;
+            ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
+            for (const auto& [name, bytes] : files) {
+                ASSERT_FALSE(hidden(name)) << name;
+                ASSERT_TRUE(complete.count(name)) << name;
+                if (name == "data/sorvsplit.log") continue;
+                EXPECT_EQ(bytes, complete.at(name)) << name << " is not whole";
+            }
+            // The log: whole lines, each one of a complete run's or a failure.
+            const std::string log = files.count("data/sorvsplit.log") ? files.at("data/sorvsplit.log") : "";
+            EXPECT_TRUE(whole_lines(log));
+            for (const std::string& line : lines_of(log)) {
+                const bool failure = line.starts_with("*** Failed to open file: data/") ||
+                                     line.starts_with("*** Failed to write file: data/");
+                EXPECT_TRUE(failure || std::count(log_lines.begin(), log_lines.end(), line) > 0) << line;
+            }
+            // A missing file was reported, or the run ended early with status 1.
+            for (const auto& [name, bytes] : complete) {
+                if (files.count(name) || r.status == 1) continue;
+                EXPECT_TRUE(contains(r.out, "Failed to open file: " + name)) << name << " missing unreported";
+            }
+            if (r.status == 1) {
+                EXPECT_TRUE(contains(r.out, "Failed to open file: ") || contains(r.out, "Failed to write file: ") ||
+                            contains(r.out, "Failed to read file: data.csv") ||
+                            contains(r.out, "Console input ended while a name was asked for"))
+                    << r.out;
+            } else {
+                // Status 0: at most a series file that could not be made,
+                // reported; otherwise only a lost console line.
+                std::string shown = r.out;
+                for (const std::string& line : lines_of(r.out))
+                    if (line.starts_with("*** Failed to open file: data/"))
+                        shown.erase(shown.find(line + "\r\n"), line.size() + 2);
+                EXPECT_TRUE(at_most_one_line_missing(reference.out, shown)) << r.out;
+            }
+        }
+        EXPECT_GT(fired_faults, 0) << kind << " never met";
+        RecordProperty(std::string("sorvsplit_") + kind + "_faults", fired_faults);
+    }
+}
+
+// --- Signals ------------------------------------------------------------------
+
+enum class Moment {
+    loading,  // the input is a FIFO that never ends: the run waits in the load
+    writing,  // an output has begun under its temporary name
+};
+
+struct SignalRun {
+    int sig;
+    Moment moment;
+    bool old_output;  // sorvflip: an output of that name exists before
+};
+
+const char* signal_name(int sig) {
+    switch (sig) {
+        case SIGINT: return "interrupt";
+        case SIGTERM: return "termination";
+        case SIGHUP: return "hang-up";
+        case SIGKILL: return "kill";
+    }
+    return "signal";
+}
+
+// The run on a terminal of its own (a run that ends its work waits for the
+// key, so the signal always meets it), signalled at the moment.
+RunResult run_signalled(const std::string& program, const Scratch& dir, const SignalRun& s,
+                        const std::string& begun) {
+    RunOptions options;
+    options.args = {"data.csv"};
+    options.cwd = dir.dir;
+    options.terminal = true;
+    options.signals.numbers = {s.sig};
+    if (s.moment == Moment::loading) {
+        options.signals.once_fifo_read = "data.csv";
+        options.signals.pause = 100ms;  // the output is made at the prompt meanwhile
+    } else {
+        options.signals.once_file_begun = begun;
+    }
+    options.timeout = 60s;
+    return sorv_test::run_program(program, options);
+}
+
+const SignalRun signal_runs[] = {
+    {SIGINT, Moment::loading, true},   {SIGTERM, Moment::loading, false}, {SIGHUP, Moment::loading, true},
+    {SIGINT, Moment::writing, false},  {SIGTERM, Moment::writing, true},  {SIGHUP, Moment::writing, false},
+    {SIGKILL, Moment::loading, false}, {SIGKILL, Moment::writing, true},
+};
+
+TEST(FlipSignals, TheOutputIsWholeOrAsItWas) {
+    // Forty columns of 30 000 numbers: output lines are gathered and written
+    // a megabyte at a time, the first write well before the last.
+    std::vector<std::string> rows(30000);
+    std::vector<std::string> columns(40);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string cell = std::to_string((r * 7919 + c * 104729) % 1000003);
+            rows[r] += (c ? "," : "") + cell;
+            columns[c] += (r ? "," : "") + cell;
+        }
+    }
+    std::string input, transposed;
+    for (const std::string& row : rows) input += row + "\n";
+    for (const std::string& column : columns) transposed += column + "\r\n";
+
+    int cut_while_writing = 0;
+    for (const SignalRun& s : signal_runs) {
+        SCOPED_TRACE(std::string(signal_name(s.sig)) + (s.moment == Moment::loading ? " loading" : " writing"));
+        Scratch dir;
+        if (s.moment == Moment::loading) ASSERT_EQ(mkfifo((dir.dir / "data.csv").c_str(), 0644), 0);
+        else dir.write("data.csv", input);
+        const std::string before = s.old_output ? "old\r\n" : "";
+        if (s.old_output) dir.write("data-flipped.csv", before);
+        const RunResult r = run_signalled("sorvflip", dir, s, ".data-flipped.csv.");
+        ASSERT_FALSE(r.timed_out);
+        ASSERT_EQ(r.signals_sent, 1) << r.out;
+        EXPECT_EQ(r.signal, s.sig);
+        if (s.moment == Moment::writing) {
+            EXPECT_EQ(dir.read("data.csv"), input);
+        }
+
+        std::map<std::string, std::string> outputs;
+        for (const auto& entry : fs::directory_iterator(dir.dir)) {
+            const std::string name = entry.path().filename();
+            if (name == "data.csv") continue;
+            if (s.sig == SIGKILL && name.starts_with(".data-flipped.csv.")) continue;  // nothing could remove it
+            outputs[name] = sorv_test::read_file(entry.path());
+        }
+        const bool whole = outputs.count("data-flipped.csv") && outputs.at("data-flipped.csv") == transposed;
+        if (!whole) {
+            if (s.moment == Moment::writing) ++cut_while_writing;
+            std::map<std::string, std::string> as_before;
+            // A kill leaves the file made at the prompt, empty.
+            if (s.old_output || s.sig == SIGKILL) as_before["data-flipped.csv"] = before;
+            EXPECT_EQ(outputs, as_before);
+        } else {
+            EXPECT_EQ(outputs.size(), 1u);
+        }
+        EXPECT_EQ(r.terminal_after.c_lflag, r.terminal_before.c_lflag);
+    }
+    EXPECT_GT(cut_while_writing, 0) << "no signal came while the output was being written";
+}
+
+TEST(SplitSignals, FinishedFilesStayTheOneBeingWrittenGoes) {
+    // Three series of 60 000 daily values. In the second, every other cell
+    // is a text, each reported on the console and in the log as its line is
+    // written: the file takes a while to write.
+    const int rows = 60000;
+    std::string input = "T,19000101,,1,1\r\n\r\n\r\n\r\n\r\n\r\n\r\n,u,u,u\r\n,D,D,D\r\n,Alpha,Beta,Gamma\r\n";
+    for (int r = 0; r < rows; ++r) {
+        const std::string v = std::to_string(r % 977) + "." + std::to_string(r % 10);
+        input += "," + v + "," + (r % 2 ? "x" : v) + "," + v + "\r\n";
+    }
+    // The end date, that of the last row, is not checked against the rows:
+    // any readable date will do.
+    input.replace(input.find(",,1,1"), 5, ",20000101,1,1");
+
+    Scratch reference_dir;
+    reference_dir.write("data.csv", input);
+    sorv_test::RunOptions plain;
+    plain.args = {"data.csv"};
+    plain.cwd = reference_dir.dir;
+    plain.timeout = 300s;
+    const RunResult reference = sorv_test::run_program("sorvsplit", plain);
+    ASSERT_EQ(reference.status, 0) << reference.out;
+    const auto complete = files_under(reference_dir.dir / "data");
+    ASSERT_EQ(complete.size(), 5u);
+    const std::string complete_log = complete.at("sorvsplit.log");
+
+    int cut_while_writing = 0;
+    for (const SignalRun& s : signal_runs) {
+        SCOPED_TRACE(std::string(signal_name(s.sig)) + (s.moment == Moment::loading ? " loading" : " writing"));
+        Scratch dir;
+        if (s.moment == Moment::loading) ASSERT_EQ(mkfifo((dir.dir / "data.csv").c_str(), 0644), 0);
+        else dir.write("data.csv", input);
+        const RunResult r = run_signalled("sorvsplit", dir, s, "data/.2-beta.sorv.");
+        ASSERT_FALSE(r.timed_out);
+        ASSERT_EQ(r.signals_sent, 1) << r.out;
+        EXPECT_EQ(r.signal, s.sig);
+        EXPECT_EQ(r.terminal_after.c_lflag, r.terminal_before.c_lflag);
+
+        if (s.moment == Moment::loading) {
+            // The directory made at the prompt is still empty: an interrupt
+            // takes it away, a kill leaves it.
+            EXPECT_EQ(fs::exists(dir.dir / "data"), s.sig == SIGKILL);
+            if (s.sig == SIGKILL) {
+                EXPECT_TRUE(fs::is_empty(dir.dir / "data"));
+            }
+            continue;
+        }
+        EXPECT_EQ(dir.read("data.csv"), input);
+        auto files = files_under(dir.dir / "data");
+        for (auto it = files.begin(); it != files.end();) {
+            const bool temporary = it->first.starts_with('.');
+            EXPECT_TRUE(!temporary || s.sig == SIGKILL) << it->first << " left behind";
+            it = temporary ? files.erase(it) : std::next(it);
+        }
+        for (const auto& [name, bytes] : files) {
+            ASSERT_TRUE(complete.count(name)) << name;
+            if (name != "sorvsplit.log") {
+                EXPECT_EQ(bytes, complete.at(name)) << name << " is not whole";
+            }
+        }
+        EXPECT_TRUE(files.count("1-alpha.sorv")) << "a finished file is gone";
+        const std::string log = files.at("sorvsplit.log");
+        if (files.size() == complete.size() && log == complete_log) continue;  // the signal came after the work
+        ++cut_while_writing;
+        // The log: the complete run's lines up to the cut, then, unless
+        // killed, the note of the interrupt, also on the console.
+        std::string kept = log;
+        if (s.sig != SIGKILL) {
+            const std::string note = "*** Run interrupted\r\n";
+            ASSERT_TRUE(log.ends_with(note)) << log;
+            kept.resize(log.size() - note.size());
+            EXPECT_TRUE(contains(r.out, "*** Run interrupted"));
+        }
+        EXPECT_TRUE(whole_lines(kept));
+        EXPECT_EQ(complete_log.compare(0, kept.size(), kept), 0) << kept;
+        EXPECT_FALSE(files.count("3-gamma.sorv"));
+    }
+    EXPECT_GT(cut_while_writing, 0) << "no signal came while a series file was being written";
+}
+
+}  // namespace
