@@ -176,4 +176,34 @@ TEST(DecimalConversion, LongMantissasRoundCorrectly) {
     expect_read(texts);
 }
 
+// The exponent field takes values up to 99999999, however many digits spell
+// them; above that, or without digits, it is refused.
+TEST(DecimalConversion, ExponentFieldLimit) {
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"1e99999999", true},         {"1e-99999999", true},          {"1e+0000000000000000005", true},
+        {"2.5d-000099999999", true},  {"1e100000000", false},         {"1e-100000000", false},
+        {"1e", false},                {"1e+", false},                 {"7-", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        recio::DecimalNumber d;
+        std::size_t used = 0;
+        const recio::ScanError e = recio::scan_decimal_text(text, false, d, &used);
+        if (!c.accepted) {
+            EXPECT_EQ(e, recio::ScanError::ExponentField) << text;
+            continue;
+        }
+        ASSERT_EQ(e, recio::ScanError::None) << text;
+        EXPECT_EQ(used, text.size()) << text;
+        std::string spelled = text;  // the library knows no exponent letter D
+        for (char& ch : spelled)
+            if (ch == 'd') ch = 'e';
+        EXPECT_TRUE(same_bits(recio::decimal_value(d), library_value(spelled))) << text;
+    }
+}
+
 }  // namespace
