@@ -185,4 +185,42 @@ TEST(Corre, BitForBitWithLiteralTranscription) {
     }
 }
 
+// Values near 10000.7 with a spread of about 0.01: the column sums lose the
+// low bits, so the working means miss the means by several times the spread
+// and the sums of deviations from them are far from zero. Only the
+// correction by those sums (subtracted, product over n) brings the
+// cross-products and correlations back to the double-precision ones; with
+// it added instead, the standard deviations grow fivefold and every correlation
+// comes out near +-1.
+TEST(Corre, CorrectionForInexactWorkingMeans) {
+    const int n = 2000, m = 3;
+    std::mt19937 gen(41);
+    auto u = [&] { return static_cast<double>(gen()) / 4294967296.0 - 0.5; };  // uniform in [-0.5, 0.5)
+    std::vector<std::vector<float>> vars(m, std::vector<float>(n));
+    for (int i = 0; i < n; ++i) {
+        const double common = u();
+        vars[0][i] = static_cast<float>(10000.7 + 0.02 * (common + 0.5 * u()));
+        vars[1][i] = static_cast<float>(10000.7 + 0.02 * (0.3 * common + u()));
+        vars[2][i] = static_cast<float>(-10000.7 + 0.02 * (-common + 0.2 * u()));
+    }
+    Moments mo = run(vars);
+
+    std::vector<double> mean(m, 0.0), cp(m * m, 0.0);
+    for (int j = 0; j < m; ++j) {
+        for (float v : vars[j]) mean[j] += v;
+        mean[j] /= n;
+    }
+    for (int j = 0; j < m; ++j)
+        for (int k = 0; k < m; ++k)
+            for (int i = 0; i < n; ++i) cp[j * m + k] += (vars[j][i] - mean[j]) * (vars[k][i] - mean[k]);
+    for (int j = 0; j < m; ++j) {
+        for (int k = 0; k < m; ++k) {
+            const double scale = std::sqrt(cp[j * m + j] * cp[k * m + k]);
+            EXPECT_NEAR(mo.rx[j * m + k], cp[j * m + k], 1e-5 * scale) << j << "," << k;
+            EXPECT_NEAR(corr(mo, j, k), cp[j * m + k] / scale, 1e-5) << j << "," << k;
+        }
+        EXPECT_NEAR(mo.stds[j], std::sqrt(cp[j * m + j] / (n - 1)), 1e-5 * std::sqrt(cp[j * m + j] / (n - 1)));
+    }
+}
+
 }  // namespace

@@ -143,4 +143,67 @@ TEST(Nroot, AgreesWithDoublePrecisionGeneralisedSolver) {
     }
 }
 
+// The order of every single-precision operation is part of the result: the
+// steps written out one by one (the packing of b, 1/sqrt|d| for the scale,
+// the three products each summed over k from 0, the normalisation by the
+// root of the sum of squares), with eigen for the two eigenanalyses, must
+// agree to the bit.
+TEST(Nroot, SameBitsAsTheStepsInTheirStatedOrder) {
+    std::mt19937 gen(23);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int m : {1, 3, 6}) {
+        SCOPED_TRACE(m);
+        auto at = [m](std::vector<float>& v, int i, int j) -> float& { return v[j * m + i]; };  // 0-based
+        std::vector<float> a(m * m), b(m * m), g(m * m);
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i <= j; ++i) at(a, i, j) = at(a, j, i) = u(gen);
+        for (float& e : g) e = u(gen);
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i <= j; ++i) {
+                float s = i == j ? 1.0f : 0.0f;
+                for (int k = 0; k < m; ++k) s = s + at(g, i, k) * at(g, j, k);
+                at(b, i, j) = at(b, j, i) = s;
+            }
+        const Solved got = solve(m, a, b);
+
+        std::vector<float> bp(m * (m + 1) / 2), v(m * m), scale(m), sm(m * m), sa(m * m), c(m * (m + 1) / 2),
+            w(m * m), roots(m), x(m * m), vecs(m * m);
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i <= j; ++i) bp[i + j * (j + 1) / 2] = at(b, i, j);
+        eigen(bp.data(), v.data(), m, EigenMode::values_and_vectors);
+        for (int j = 0; j < m; ++j)
+            scale[j] = 1.0f / static_cast<float>(std::sqrt(static_cast<double>(std::fabs(bp[j * (j + 1) / 2 + j]))));
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i) at(sm, i, j) = at(v, i, j) * scale[j];
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j) {
+                float s = 0.0f;
+                for (int k = 0; k < m; ++k) s = s + at(sm, k, i) * at(a, k, j);
+                at(sa, i, j) = s;
+            }
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i <= j; ++i) {
+                float s = 0.0f;
+                for (int k = 0; k < m; ++k) s = s + at(sa, i, k) * at(sm, k, j);
+                c[i + j * (j + 1) / 2] = s;
+            }
+        eigen(c.data(), w.data(), m, EigenMode::values_and_vectors);
+        for (int i = 0; i < m; ++i) roots[i] = c[i * (i + 1) / 2 + i];
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i) {
+                float s = 0.0f;
+                for (int k = 0; k < m; ++k) s = s + at(sm, i, k) * at(w, k, j);
+                at(x, i, j) = s;
+            }
+        for (int j = 0; j < m; ++j) {
+            float ss = 0.0f;
+            for (int i = 0; i < m; ++i) ss = ss + at(x, i, j) * at(x, i, j);
+            const float len = static_cast<float>(std::sqrt(static_cast<double>(ss)));
+            for (int i = 0; i < m; ++i) at(vecs, i, j) = at(x, i, j) / len;
+        }
+        for (int k = 0; k < m; ++k) EXPECT_EQ(got.roots[k], roots[k]) << k;
+        for (int e = 0; e < m * m; ++e) EXPECT_EQ(got.vecs[e], vecs[e]) << e;
+    }
+}
+
 }  // namespace

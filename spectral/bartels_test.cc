@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -91,6 +92,58 @@ TEST(Bartels, InterpolatesBetweenObservationsAndBeforeTheFirst) {
         }
         const double expected = std::exp(-(vx * vx + vy * vy) / s2);
         EXPECT_NEAR(run(x, freq), expected, 1e-4 * expected) << m;
+    }
+}
+
+// The number of sampling points per cycle is the period rounded up: a whole
+// period takes exactly that many points (which then fall on observations), a
+// period just above a whole number one more. On a noisy cycle the cycle
+// vectors differ, so the probability depends on where the points fall; it is
+// checked against a double-precision computation of the cut, with the series
+// interpolated linearly and read as 0 outside its observations.
+TEST(Bartels, SamplingPointsPerCycleArePeriodRoundedUp) {
+    struct Case {
+        int m;
+        float freq;
+        int k;  // the period rounded up, by hand
+    };
+    const Case cases[] = {
+        {20, 0.5f, 2},        {41, 0.25f, 4},       {67, 0.125f, 8},       {50, 0.0625f, 16},
+        {53, 0.2f, 5},        {47, 1 / 3.0001f, 4}, {47, 1 / 2.9999f, 3},  {61, 1 / 4.5f, 5},
+        {60, 1 / 5.1f, 6},    {60, 1 / 4.9f, 5},    {83, 1 / 8.0002f, 9},  {83, 1 / 7.9998f, 8},
+    };
+    std::mt19937 gen(29);
+    for (const Case& c : cases) {
+        const double p = 1.0f / c.freq;  // the period as the routine holds it
+        ASSERT_EQ(static_cast<int>(std::ceil(p)), c.k) << c.freq;
+        std::vector<float> x(c.m);
+        for (int i = 1; i <= c.m; ++i) {
+            const double noise = static_cast<double>(gen()) / 4294967296.0 - 0.5;
+            x[i - 1] = static_cast<float>(std::sin(kTwoPi * i / p + 0.3) + 2 * noise);
+        }
+        auto y = [&](double t) {
+            const int e = static_cast<int>(std::floor(t));
+            auto at = [&](int i) { return i >= 1 && i <= c.m ? static_cast<double>(x[i - 1]) : 0.0; };
+            return at(e) + (at(e + 1) - at(e)) * (t - e);
+        };
+        const double w = kTwoPi / p;
+        const int cycles = static_cast<int>(std::floor(c.m / p));
+        const double off = c.m - cycles * p;
+        double vx = 0, vy = 0, s2 = 0;
+        for (int j = 0; j < cycles; ++j) {
+            double a = 0, b = 0;
+            for (int l = 0; l < c.k; ++l) {
+                const double t = j * p + off + l * p / c.k;
+                a += std::sin(w * t) * y(t);
+                b += std::cos(w * t) * y(t);
+            }
+            const double va = 2 * a / p, vb = 2 * b / p;
+            vx += va;
+            vy += vb;
+            s2 += va * va + vb * vb;
+        }
+        const double expected = std::exp(-(vx * vx + vy * vy) / s2);
+        EXPECT_NEAR(run(x, c.freq), expected, 1e-4 * expected) << "m=" << c.m << " p=" << p;
     }
 }
 
