@@ -297,9 +297,9 @@ const SignalRun signal_runs[] = {
 };
 
 TEST(FlipSignals, TheOutputIsWholeOrAsItWas) {
-    // Forty columns of 30 000 numbers: output lines are gathered and written
+    // Forty columns of 60 000 numbers: output lines are gathered and written
     // a megabyte at a time, the first write well before the last.
-    std::vector<std::string> rows(30000);
+    std::vector<std::string> rows(60000);
     std::vector<std::string> columns(40);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -345,7 +345,11 @@ TEST(FlipSignals, TheOutputIsWholeOrAsItWas) {
         } else {
             EXPECT_EQ(outputs.size(), 1u);
         }
-        EXPECT_EQ(r.terminal_after.c_lflag, r.terminal_before.c_lflag);
+        // Nothing runs after a kill: one that lands in the final key wait
+        // leaves the terminal as the wait set it.
+        if (s.sig != SIGKILL) {
+            EXPECT_EQ(r.terminal_after.c_lflag, r.terminal_before.c_lflag);
+        }
     }
     EXPECT_GT(cut_while_writing, 0) << "no signal came while the output was being written";
 }
@@ -386,7 +390,9 @@ TEST(SplitSignals, FinishedFilesStayTheOneBeingWrittenGoes) {
         ASSERT_FALSE(r.timed_out);
         ASSERT_EQ(r.signals_sent, 1) << r.out;
         EXPECT_EQ(r.signal, s.sig);
-        EXPECT_EQ(r.terminal_after.c_lflag, r.terminal_before.c_lflag);
+        if (s.sig != SIGKILL) {  // nothing runs after a kill to restore the terminal
+            EXPECT_EQ(r.terminal_after.c_lflag, r.terminal_before.c_lflag);
+        }
 
         if (s.moment == Moment::loading) {
             // The directory made at the prompt is still empty: an interrupt

@@ -332,7 +332,11 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
                 }
             }
             std::this_thread::sleep_for(step);
-            step = std::min(step * 2, std::chrono::microseconds(5000));
+            // While a signal waits for its moment the watch stays close, so
+            // that a short stage of the program is not missed.
+            const auto longest = next < plan.numbers.size() ? std::chrono::microseconds(500)
+                                                            : std::chrono::microseconds(5000);
+            step = std::min(step * 2, longest);
         }
     }
     result.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
