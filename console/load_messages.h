@@ -13,3 +13,6 @@
 // table" or "Not enough memory to continue". Returns true when the table was
 // loaded whole.
 bool report_load(const LoadResult& loaded, std::string_view input_name);
+// The same from the status and the two passes' warnings.
+bool report_load(LoadStatus status, const WarningList& measure_warnings, const WarningList& fill_warnings,
+                 std::string_view input_name);

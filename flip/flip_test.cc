@@ -25,11 +25,26 @@ TEST(FlippedName, OnlyForACsvExtensionInAnyCase) {
     EXPECT_EQ(flipped_name(""), "");
 }
 
-std::string flip_bytes(const std::string& input) {
-    TextTable table = table_test::load_bytes(input);
+// The ways of building the output: lines written at their place or in
+// order, with the usual memory and with buffers so small that lines are
+// written in many pieces, and built in many groups of a few lines each.
+struct Mode {
+    OutputOrder order;
+    FlipLimits limits;
+};
+const Mode modes[] = {
+    {OutputOrder::by_place, {}},
+    {OutputOrder::in_order, {}},
+    {OutputOrder::by_place, {64, 7, 0, 3}},
+    {OutputOrder::in_order, {0, 5, 40, 2}},
+};
+
+std::string flip_bytes(const std::string& input, const Mode& mode = modes[0]) {
+    const FlipPlan plan = plan_flip(input);
+    EXPECT_EQ(plan.status, LoadStatus::ok);
     char name[] = "/tmp/sorv-flip-XXXXXX";
     int fd = mkstemp(name);
-    EXPECT_EQ(write_flipped(table, fd), FlipResult::written);
+    EXPECT_EQ(write_flipped(input, plan, fd, mode.order, mode.limits), FlipResult::written);
     close(fd);
     std::string out;
     int in = open(name, O_RDONLY);
@@ -41,15 +56,17 @@ std::string flip_bytes(const std::string& input) {
 }
 
 TEST(WriteFlipped, LinesOfTheIthFields) {
-    EXPECT_EQ(flip_bytes("a,b,c\nd\ne,f\n"), "a,d,e\r\nb,,f\r\nc,,\r\n");
-    EXPECT_EQ(flip_bytes("a,b,c\r\n"), "a\r\nb\r\nc\r\n");
-    EXPECT_EQ(flip_bytes("a,b\n\nc,d\n"), "a,,c\r\nb,,d\r\n");
-    EXPECT_EQ(flip_bytes(""), "");
-    EXPECT_EQ(flip_bytes("\n\n\n"), "");
-    // Quoted only when holding a comma or a double quote; blanks stay bare;
-    // needless quotes vanish.
-    EXPECT_EQ(flip_bytes("\"x,y\", lead,\"plain\"\n\"say \"\"hi\"\"\",trail ,\"\"\n"),
-              "\"x,y\",\"say \"\"hi\"\"\"\r\n lead,trail \r\nplain,\r\n");
+    for (const Mode& mode : modes) {
+        EXPECT_EQ(flip_bytes("a,b,c\nd\ne,f\n", mode), "a,d,e\r\nb,,f\r\nc,,\r\n");
+        EXPECT_EQ(flip_bytes("a,b,c\r\n", mode), "a\r\nb\r\nc\r\n");
+        EXPECT_EQ(flip_bytes("a,b\n\nc,d\n", mode), "a,,c\r\nb,,d\r\n");
+        EXPECT_EQ(flip_bytes("", mode), "");
+        EXPECT_EQ(flip_bytes("\n\n\n", mode), "");
+        // Quoted only when holding a comma or a double quote; blanks stay bare;
+        // needless quotes vanish.
+        EXPECT_EQ(flip_bytes("\"x,y\", lead,\"plain\"\n\"say \"\"hi\"\"\",trail ,\"\"\n", mode),
+                  "\"x,y\",\"say \"\"hi\"\"\"\r\n lead,trail \r\nplain,\r\n");
+    }
 }
 
 // Flipping twice gives back every cell at its place; rows come back padded.
@@ -118,7 +135,31 @@ TEST(WriteFlipped, LargeTablesMatchTheDefinition) {
     for (const std::string& input : {random_csv(random, 30000, 20, 12), random_csv(random, 2000000, 1, 12),
                                      random_csv(random, 3, 200000, 3), mixed}) {
         TextTable table = table_test::load_bytes(input);
-        EXPECT_EQ(flip_bytes(input), flip_reference(table));
+        const std::string expected = flip_reference(table);
+        EXPECT_EQ(flip_bytes(input, modes[0]), expected);
+        EXPECT_EQ(flip_bytes(input, modes[1]), expected);
+    }
+}
+
+// Any bytes at all, malformed quoting included (bad quotes, fields never
+// closed, a CR inside a line or before its LF): the measuring pass finds
+// the size and the warnings the loader finds, and the output is the loaded
+// table flipped, in every way of building it.
+TEST(WriteFlipped, AnyBytesMatchTheLoadedTable) {
+    std::mt19937 random(31);
+    const std::string alphabet = "ab,\",\"\" \r\n";
+    for (int round = 0; round < 300; ++round) {
+        std::string input;
+        for (int k = static_cast<int>(random() % 400); k > 0; --k) input += alphabet[random() % alphabet.size()];
+        SCOPED_TRACE(testing::PrintToString(input));
+        const LoadResult loaded = table_test::load_file_bytes(input);
+        ASSERT_EQ(loaded.status, LoadStatus::ok);
+        const FlipPlan plan = plan_flip(input);
+        EXPECT_EQ(plan.rows, loaded.table.rows);
+        EXPECT_EQ(plan.columns, loaded.table.columns);
+        EXPECT_EQ(table_test::kinds(plan.warnings), table_test::kinds(loaded.measure_warnings));
+        const std::string expected = flip_reference(loaded.table);
+        for (const Mode& mode : modes) EXPECT_EQ(flip_bytes(input, mode), expected);
     }
 }
 

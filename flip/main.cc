@@ -1,6 +1,7 @@
 // sorvflip [input-file]: writes a CSV file with the rows and columns of the
 // input exchanged, next to the input or under a name the user gives.
 #include <string>
+#include <string_view>
 
 #include "console.h"
 #include "flip.h"
@@ -34,16 +35,33 @@ int main(int argc, char** argv) {
     print_line("Flipping file " + input_name);
     print_line("  to " + output_name);
 
-    const LoadResult loaded = load_table(input.fd);
+    // The file is read whole, then gone over twice: the first pass measures
+    // it (the table's size, the warnings, each output line's length), the
+    // second writes it transposed. The second pass meets the same warnings
+    // in the same bytes; they are reported before it, as the loader reports
+    // those of its second pass.
+    sys::BigArray<char> text;
+    size_t text_size = 0;
+    const LoadStatus read = read_whole_file(input.fd, text, text_size);
     close_file(input);
-    if (!report_load(loaded, input_name)) return 1;
+    if (read != LoadStatus::ok) {
+        report_load(read, {}, {}, input_name);
+        return 1;
+    }
+    const std::string_view bytes(text.get(), text_size);
+    const FlipPlan plan = plan_flip(bytes);
+    // The second pass has not started when the first one stops the load.
+    const WarningList none;
+    if (!report_load(plan.status, plan.warnings, plan.status == LoadStatus::ok ? plan.warnings : none, input_name))
+        return 1;
 
     // Written under a temporary name and renamed into place when complete;
     // when writing fails, the output name keeps what it held before.
     OutputFile out;
     bool written = start_output(out, output_name, output);
     if (written) {
-        const FlipResult result = write_flipped(loaded.table, out.fd);
+        const FlipResult result =
+            write_flipped(bytes, plan, out.fd, out.regular ? OutputOrder::by_place : OutputOrder::in_order);
         if (result == FlipResult::out_of_memory) fail_out_of_memory();  // removes the partial file
         written = result == FlipResult::written;
     }

@@ -10,7 +10,7 @@ namespace sys {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{1} << 21;
-constexpr std::size_t kMapFrom = 4 * kHugePage;  // smaller blocks come from calloc
+constexpr std::size_t kMapFrom = huge_block_bytes;  // smaller blocks come from calloc
 
 std::size_t round_up(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 

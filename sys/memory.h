@@ -9,6 +9,10 @@
 
 namespace sys {
 
+// Blocks of at least this many bytes are mapped in whole huge pages; smaller
+// ones come from the C library's heap.
+inline constexpr std::size_t huge_block_bytes = std::size_t{8} << 20;
+
 // At least `bytes` zeroed bytes (one byte when bytes is 0); null when the
 // memory cannot be had. The caller decides what running out of memory means.
 void* allocate_zeroed(std::size_t bytes);

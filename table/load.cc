@@ -4,7 +4,7 @@
 
 LoadResult load_table(int fd) {
     LoadResult loaded;
-    loaded.status = read_whole_file(fd, loaded.table);
+    loaded.status = read_whole_file(fd, loaded.table.text, loaded.table.text_size);
     if (loaded.status != LoadStatus::ok) return loaded;
     TableSize size = measure_csv(std::string_view(loaded.table.text.get(), loaded.table.text_size));
     loaded.measure_warnings = std::move(size.warnings);

@@ -31,9 +31,9 @@ struct LoadResult {
 // content.
 LoadResult load_table(int fd);
 
-// Puts the whole file into table.text and its length into table.text_size.
-// Returns ok, cannot_read or out_of_memory.
-LoadStatus read_whole_file(int fd, TextTable& table);
+// Puts the whole file into text and its length into text_size. Returns ok,
+// cannot_read or out_of_memory.
+LoadStatus read_whole_file(int fd, sys::BigArray<char>& text, size_t& text_size);
 
 struct TableSize {
     int32_t columns = 0;

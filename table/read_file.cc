@@ -9,7 +9,7 @@
 
 // The whole file from its start, however it grows while being read. For a
 // regular file the buffer is sized once from its length.
-LoadStatus read_whole_file(int fd, TextTable& table) {
+LoadStatus read_whole_file(int fd, sys::BigArray<char>& text, size_t& text_size) {
     off_t file_end = lseek(fd, 0, SEEK_END);
     if (file_end >= 0) lseek(fd, 0, SEEK_SET);  // a pipe is read from where it stands
     size_t capacity = file_end > 0 ? static_cast<size_t>(file_end) + 1 : 65536;
@@ -34,7 +34,7 @@ LoadStatus read_whole_file(int fd, TextTable& table) {
         }
         size += static_cast<size_t>(k);
     }
-    table.text = std::move(buffer);
-    table.text_size = size;
+    text = std::move(buffer);
+    text_size = size;
     return LoadStatus::ok;
 }

@@ -297,19 +297,19 @@ const SignalRun signal_runs[] = {
 };
 
 TEST(FlipSignals, TheOutputIsWholeOrAsItWas) {
-    // Forty columns of 60 000 numbers: output lines are gathered and written
-    // a megabyte at a time, the first write well before the last.
-    std::vector<std::string> rows(60000);
-    std::vector<std::string> columns(40);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    // Four columns of a million numbers: each output line is written in
+    // pieces as it grows, the first piece early, the last about 30 MB later.
+    const std::size_t row_count = 1000000;
+    std::vector<std::string> columns(4);
+    std::string input, transposed;
+    for (std::size_t r = 0; r < row_count; ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const std::string cell = std::to_string((r * 7919 + c * 104729) % 1000003);
-            rows[r] += (c ? "," : "") + cell;
+            input += (c ? "," : "") + cell;
             columns[c] += (r ? "," : "") + cell;
         }
+        input += "\n";
     }
-    std::string input, transposed;
-    for (const std::string& row : rows) input += row + "\n";
     for (const std::string& column : columns) transposed += column + "\r\n";
 
     int cut_while_writing = 0;
