@@ -37,6 +37,11 @@ double digits_to_double_exact(const char* digits, int n, int64_t exp);
 // which may bring it within the one step, and otherwise the exact conversion.
 double decimal_magnitude(const DecimalNumber& d);
 
+// m × 10^exp for m > 0 as the nearest double, by the same rule: the one step
+// once m's trailing zeros have become exponent, where it applies, and
+// otherwise the exact conversion of m's digits.
+double integer_magnitude(uint64_t m, int64_t exp);
+
 // The value of a scanned number. A number without significant digits is
 // zero, whatever its sign (so "-0" reads as +0).
 inline double decimal_value(const DecimalNumber& d) {
