@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "short_copy.h"
 #include "std_streams.h"
 #include "unit_table.h"
 #include "units.h"
@@ -438,7 +439,7 @@ void emit_line(Unit& u, const char* text, std::size_t len) {
         return;
     }
     char* p = u.out_buf + u.out_len;
-    std::memcpy(p, text, len);
+    copy_bytes(p, text, len);
     p += len;
     if (crlf) *p++ = '\r';
     *p = '\n';
