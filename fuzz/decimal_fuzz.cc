@@ -93,11 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The text with the room after it that the short way may read.
     const std::string room = std::string(text) + std::string(recio::kPlainWindow, ' ');
-    recio::PlainDecimal plain;
-    if (const char* end = recio::scan_plain_decimal(room.data(), integer_required, plain)) {
+    double plain = 0;
+    if (const char* end = recio::scan_plain_number(room.data(), integer_required, &plain)) {
         if (error != recio::ScanError::None || !d.any_digit) __builtin_trap();
         if (static_cast<std::size_t>(end - room.data()) != used) __builtin_trap();
-        if (!same_bits(recio::plain_value(plain), recio::decimal_value(d))) __builtin_trap();
+        if (!same_bits(plain, recio::decimal_value(d))) __builtin_trap();
     }
 
     if (error != recio::ScanError::None) return 0;

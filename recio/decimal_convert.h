@@ -22,7 +22,7 @@ inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 // the one rounding of the product (or quotient) gives the nearest double.
 inline bool exact_in_one_step(int count, int64_t exp) { return count <= 15 && exp >= -22 && exp <= 22; }
 inline double one_step(uint64_t m, int64_t exp) {
-    const double v = static_cast<double>(m);
+    const double v = static_cast<double>(static_cast<int64_t>(m));  // exact: m < 2^53
     return exp >= 0 ? v * kPowersOfTen[exp] : v / kPowersOfTen[-exp];
 }
 

@@ -13,7 +13,6 @@
 #include "char_source.h"
 #include "decimal_convert.h"
 #include "decimal_scan.h"
-#include "plain_decimal.h"
 #include "units.h"
 
 namespace recio {
@@ -84,23 +83,6 @@ inline void skip_separator(CharSource& s, const ListState& st) {
     if (st.repeat == 0) {
         st.have_value = false;
         for (;;) {
-            // A plain number with room to read it in the buffer: taken at
-            // once, with the comma straight after it.
-            if (s.end - s.p >= kPlainWindow) [[likely]] {
-                PlainDecimal d;
-                if (const char* after = scan_plain_decimal(s.p, integer_required, d)) {
-                    s.p = after;
-                    st.repeat = 1;
-                    st.have_value = true;
-                    st.value = plain_value(d);
-                    if (*s.p == ',') {
-                        ++s.p;
-                    } else {
-                        skip_separator(s, st);
-                    }
-                    return;
-                }
-            }
             const int c = get(s);
             if (c == ' ' || c == '\t' || c == '\n') continue;
             if (c == ',') {

@@ -1,7 +1,8 @@
 // The short way through the decimal scanner: a number in its plain form
 // (an optional sign, at most 19 digits with an optional point, an optional
 // E/e/D/d exponent of at most 7 digits with an optional sign) read straight
-// from memory, eight digits a step, without the per-character source.
+// from memory, eight digits a step, without the per-character source, and
+// converted as decimal_value converts the character scanner's result.
 //
 // It says yes only where the character scanner (decimal_scan.h) would take
 // the same bytes as the same number without an error; anything else (no
@@ -23,13 +24,6 @@ namespace recio {
 
 // Bytes from the start of a number that the plain scanner may read.
 constexpr int kPlainWindow = 64;
-
-// ± digits × 10^exponent, the digits (leading zeros included) as one integer.
-struct PlainDecimal {
-    uint64_t digits;
-    int64_t exponent;
-    bool negative;
-};
 
 namespace plain {
 
@@ -54,15 +48,24 @@ inline int digit_count(uint64_t v) {
     return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
 }
 
-// The integer of the first k digits (1 <= k <= 8) of the eight bytes.
-inline uint64_t digits_value(uint64_t v, int k) {
-    // The k digits become the last ones of eight, behind zeros; a byte after
-    // them may borrow from the bytes above it, which the shift drops.
-    uint64_t x = (v - 0x3030303030303030u) << (8 * (8 - k));
-    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFu;     // pairs of digits
-    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFu;   // fours
-    return (x * 10000 + (x >> 32)) & 0xFFFFFFFFu;      // eight
+// The integer of eight digit values (0-9), the first in the lowest byte.
+inline uint64_t eight_digits(uint64_t x) {
+    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFu;    // pairs of digits
+    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFu;  // fours
+    return (x * 10000 + (x >> 32)) & 0xFFFFFFFFu;     // eight
 }
+
+// The integer of the first k digits (1 <= k <= 8) of the eight bytes: they
+// become the last of eight behind zeros. A byte after them may borrow from
+// the bytes above it, which the shift drops.
+inline uint64_t digits_value(uint64_t v, int k) { return eight_digits((v - 0x3030303030303030u) << (8 * (8 - k))); }
+
+// The same for 0 <= k < 8, the shift in two steps so that k = 0 gives 0.
+inline uint64_t short_digits_value(uint64_t v, int k) {
+    return eight_digits(((v - 0x3030303030303030u) << (8 * (7 - k))) << 8);
+}
+
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // A run of digits from p: its integer appended to *m, its length added to
 // *total. Stops after the run or once *total is over 19 (then *m is not used).
@@ -80,58 +83,102 @@ inline const char* digit_run(const char* p, uint64_t* m, int* total) {
 
 inline bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
-}  // namespace plain
+// A character that, straight after digits, would continue the number as an
+// exponent or make them a repeat count.
+inline bool continues_number(char c) { return is_exponent_letter(c) || c == '+' || c == '-' || c == '*'; }
 
-// The plain number at p; returns the first byte after it, or null when the
-// text is not a plain number (see above).
-inline const char* scan_plain_decimal(const char* p, bool integer_required, PlainDecimal& out) {
-    const char* q = p;
-    out.negative = false;
-    if (*q == '+' || *q == '-') {
-        out.negative = *q == '-';
-        ++q;
-    }
+// The value of ± m × 10^exponent as decimal_value gives it: the nearest
+// double, and zero without a sign when the digits are all zeros.
+inline double signed_value(bool negative, uint64_t m, int64_t exponent) {
+    if (m == 0) return 0;
+    const double v =
+        m < 1000000000000000u && exponent >= -22 && exponent <= 22 ? one_step(m, exponent) : integer_magnitude(m, exponent);
+    return negative ? -v : v;
+}
+
+// The plain number at q (after its sign) in any of its forms.
+[[gnu::noinline]] inline const char* scan_any(const char* q, bool negative, bool integer_required, double* value) {
     uint64_t m = 0;
     int total = 0;
-    q = plain::digit_run(q, &m, &total);
+    q = digit_run(q, &m, &total);
     if (*q == '*') return nullptr;  // a repeat count
     int64_t exponent = 0;
     if (*q == '.') {
         if (integer_required) return nullptr;
         const int before = total;
-        q = plain::digit_run(q + 1, &m, &total);
+        q = digit_run(q + 1, &m, &total);
         exponent = -(total - before);
     }
     if (total == 0 || total > 19) return nullptr;
     if (*q == '+' || *q == '-') return nullptr;  // an exponent sign straight after the digits
-    if (plain::is_exponent_letter(*q)) {
+    if (is_exponent_letter(*q)) {
         if (integer_required) return nullptr;
         ++q;
-        bool negative = false;
+        bool exponent_negative = false;
         if (*q == '+' || *q == '-') {
-            negative = *q == '-';
+            exponent_negative = *q == '-';
             ++q;
         }
-        const uint64_t v = plain::load8(q);
-        const int k = plain::digit_count(v);
+        const uint64_t v = load8(q);
+        const int k = digit_count(v);
         if (k == 0 || k == 8) return nullptr;
-        const int64_t e = static_cast<int64_t>(plain::digits_value(v, k));
-        exponent += negative ? -e : e;
+        const int64_t e = static_cast<int64_t>(digits_value(v, k));
+        exponent += exponent_negative ? -e : e;
         q += k;
     }
-    out.digits = m;
-    out.exponent = exponent;
+    *value = signed_value(negative, m, exponent);
     return q;
 }
 
-// The value of a plain number, as decimal_value gives it for the same text:
-// the nearest double, and zero without a sign when the digits are all zeros.
-inline double plain_value(const PlainDecimal& d) {
-    if (d.digits == 0) return 0;
-    const double v =
-        d.digits < 1000000000000000u && d.exponent >= -22 && d.exponent <= 22 ? one_step(d.digits, d.exponent)
-                                                                              : integer_magnitude(d.digits, d.exponent);
-    return d.negative ? -v : v;
+}  // namespace plain
+
+namespace plain {
+
+// The commonest forms once the integer digits are known: their integer, how
+// many (0 to 8), and the character after them. Then a point and up to 7
+// digits, or nothing more; the others go to scan_any.
+[[gnu::always_inline]] inline const char* short_forms(const char* q, bool negative, bool integer_required,
+                                                      uint64_t whole, int k, double* value) {
+    const char c = q[k];
+    double v;
+    const char* end;
+    if (c == '.' && !integer_required) {
+        const uint64_t f = load8(q + k + 1);
+        const int kf = digit_count(f);
+        end = q + k + 1 + kf;
+        if (kf == 8 || (k | kf) == 0 || continues_number(*end)) return scan_any(q, negative, integer_required, value);
+        // At most 15 digits and a power of ten up to 10^7: both exact
+        // doubles, so the quotient is the nearest double (as the one step).
+        const uint64_t m = whole * kTens[kf] + short_digits_value(f, kf);
+        v = static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[kf];
+    } else if (k > 0 && c != '.' && !continues_number(c)) {
+        end = q + k;
+        v = static_cast<double>(static_cast<int64_t>(whole));
+    } else {
+        return scan_any(q, negative, integer_required, value);
+    }
+    // Adding zero turns the -0 of "-0.0" into the +0 the reader gives for a
+    // number without significant digits, and changes nothing else.
+    *value = (negative ? -v : v) + 0.0;
+    return end;
+}
+
+}  // namespace plain
+
+// The plain number at p: its value to *value, and the first byte after it;
+// null when the text is not a plain number (see above). The commonest forms
+// (up to 8 digits, with a point and up to 7 more, or alone) are taken here,
+// the two runs converted side by side; the others by plain::scan_any.
+[[gnu::always_inline]] inline const char* scan_plain_number(const char* p, bool integer_required, double* value) {
+    using namespace plain;
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (negative || *q == '+') ++q;
+    const uint64_t w = load8(q);
+    const int k = digit_count(w);
+    if (k < 8) [[likely]] return short_forms(q, negative, integer_required, short_digits_value(w, k), k, value);
+    if (is_digit(q[8])) return scan_any(q, negative, integer_required, value);
+    return short_forms(q, negative, integer_required, digits_value(w, 8), 8, value);
 }
 
 }  // namespace recio

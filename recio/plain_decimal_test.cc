@@ -15,8 +15,6 @@
 
 namespace {
 
-using recio::PlainDecimal;
-
 // The text followed by blanks, so that the window the scanner may read is there.
 std::string padded(const std::string& text) { return text + std::string(recio::kPlainWindow + 8, ' '); }
 
@@ -25,11 +23,8 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 // The plain scanner on the text: the bytes it took (-1: not plain) and the value.
 int plain_scan(const std::string& text, bool integer_required, double* value) {
     const std::string p = padded(text);
-    PlainDecimal d;
-    const char* end = recio::scan_plain_decimal(p.data(), integer_required, d);
-    if (!end) return -1;
-    *value = recio::plain_value(d);
-    return static_cast<int>(end - p.data());
+    const char* end = recio::scan_plain_number(p.data(), integer_required, value);
+    return end ? static_cast<int>(end - p.data()) : -1;
 }
 
 TEST(PlainDecimal, TakesTheCommonForms) {
@@ -53,6 +48,8 @@ TEST(PlainDecimal, TakesTheCommonForms) {
         {"1e3", false, 3, 1000.0},
         {"2.5e-1/", false, 6, 0.25},
         {"12345678", false, 8, 12345678.0},
+        {"15002715.1,", false, 10, 15002715.1},
+        {"-99999999.9999999", false, 17, -99999999.9999999},
         {"123456789", false, 9, 123456789.0},
         {"12345678.87654321", false, 17, 12345678.87654321},
         {"1234567890123456789", false, 19, 1234567890123456789.0},

@@ -73,6 +73,10 @@ const ReadCase kCases[] = {
     {"\n   \n\t\n1,2,\n3\n", ItemKind::Int32, {1, 2, 3}},
     {",5\n", ItemKind::Int32, {std::nullopt, 5}},
     {"1,,,4\n", ItemKind::Real64, {1, std::nullopt, std::nullopt, 4}},
+    // One comma per value at most: blanks around it, and a second one a null.
+    {"1.5, ,3\n", ItemKind::Real64, {1.5, std::nullopt, 3}},
+    {"1.5 , 2\n", ItemKind::Real64, {1.5, 2}},
+    {"4 \t,\t5\r\n", ItemKind::Int32, {4, 5}},
     {"-0 +0 .5 5. 1e3 -2.5E-1 1d+2\n", ItemKind::Real64, {0, 0, 0.5, 5, 1000, -0.25, 100}},
     {"12+3 12-3 -7\n", ItemKind::Int32, {12000, 0, -7}},
     {"70000 -70000 32768\n", ItemKind::Int16, {4464, -4464, -32768}},
