@@ -31,8 +31,6 @@ T stored(double v) {
     }
 }
 
-// The values of `count` consecutive items of one kind; false when a "/"
-// ended the statement.
 // A plain number for the next item, where the buffer holds it with room to
 // spare: the blanks, tabs and line ends before it passed over, the number
 // read in the short way (plain_decimal.h). False, with the source where it
@@ -56,9 +54,11 @@ T stored(double v) {
     return false;
 }
 
-// The source and the reading state are copied into locals for the loop, so
-// that they stay in registers. With no repetition or null pending, a plain
-// number is taken the short way; the state then stays as it is.
+// The values of `count` consecutive items of one kind; false when a "/"
+// ended the statement. The source and the reading state are copied into
+// locals for the loop, so that they stay in registers. With no repetition or
+// null pending, a plain number is taken the short way; the state then stays
+// as it is.
 template <class T>
 bool take(CharSource& source, ListState& state, T* out, std::size_t count) {
     constexpr bool integer_required = std::is_integral_v<T>;
