@@ -25,6 +25,9 @@ constexpr int32_t kOut = 12;    // canonout.csv
 constexpr int32_t kLog = 13;    // canonlog.txt
 constexpr int32_t kStdOut = 6;  // standard output
 
+// Observations read before they are put in their columns.
+constexpr std::size_t kReadBlock = 64;
+
 // Everything a run holds, in stores sized from the counts read.
 struct Run {
     int32_t p = 0, q = 0, n = 0;  // left-hand and right-hand variables, observations
@@ -77,12 +80,21 @@ void read_input(Run& run) {
     run.lint = Store<float>(store_count({q}));
     run.rint = Store<float>(store_count({q}));
 
-    // One statement per observation; a null value leaves the observation at 0.
+    // One statement per observation; a null value leaves the observation at
+    // 0. The observations are read a block at a time into rows, then put in
+    // their columns, a run of the block's length in each column.
     const std::size_t rows = static_cast<std::size_t>(n);
-    for (std::size_t i = 0; i < rows; ++i) {
-        std::fill(run.row.data(), run.row.data() + t, 0.0f);
-        read_list(kIn, {std::span<float>(run.row.data(), static_cast<std::size_t>(t))});
-        for (std::size_t j = 0; j < static_cast<std::size_t>(t); ++j) run.x[j * rows + i] = run.row[j];
+    const std::size_t cols = static_cast<std::size_t>(t);
+    const std::size_t block_rows = rows < kReadBlock ? rows : kReadBlock;
+    Store<float> block(store_count({static_cast<int64_t>(block_rows), t}));
+    for (std::size_t i0 = 0; i0 < rows; i0 += block_rows) {
+        const std::size_t b = std::min(block_rows, rows - i0);
+        std::fill(block.data(), block.data() + b * cols, 0.0f);
+        for (std::size_t q = 0; q < b; ++q) read_list(kIn, {std::span<float>(block.data() + q * cols, cols)});
+        for (std::size_t j = 0; j < cols; ++j) {
+            float* column = run.x.data() + j * rows + i0;
+            for (std::size_t q = 0; q < b; ++q) column[q] = block[q * cols + j];
+        }
     }
 }
 

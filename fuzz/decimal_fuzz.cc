@@ -19,6 +19,9 @@
 // Magnitudes of 10^400 and more, and below 10^-401, are infinite and zero
 // without converting; that is how strtod rounds them too, so they are
 // compared like any other.
+// The short way for plain numbers (plain_decimal.h) is held to the scanner:
+// whatever text it takes, the scanner takes as the same bytes, without an
+// error, and converts to the same double.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 
 #include "decimal_convert.h"
 #include "decimal_scan.h"
+#include "plain_decimal.h"
 
 namespace {
 
@@ -85,7 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     DecimalNumber d;
     std::size_t used = 0;
-    if (recio::scan_decimal_text(text, integer_required, d, &used) != recio::ScanError::None) return 0;
+    const recio::ScanError error = recio::scan_decimal_text(text, integer_required, d, &used);
+
+    // The text with the room after it that the short way may read.
+    const std::string room = std::string(text) + std::string(recio::kPlainWindow, ' ');
+    double plain = 0;
+    if (const char* end = recio::scan_plain_number(room.data(), integer_required, &plain)) {
+        if (error != recio::ScanError::None || !d.any_digit) __builtin_trap();
+        if (static_cast<std::size_t>(end - room.data()) != used) __builtin_trap();
+        if (!same_bits(plain, recio::decimal_value(d))) __builtin_trap();
+    }
+
+    if (error != recio::ScanError::None) return 0;
     if (!d.any_digit) return 0;  // no number: a null value or an error to the reader
     if (used == 0 || used > text.size()) __builtin_trap();
     const std::string_view taken = text.substr(0, used);

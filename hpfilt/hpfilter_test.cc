@@ -1,13 +1,20 @@
 // The filter routine on series whose trend is known without computing it:
 // two observations and straight lines are their own trend (their second
 // differences vanish), and the work table is kept for reuse only when asked
-// and only as the caller's state describes it.
+// and only as the caller's state describes it. Then the routine against the
+// recursions written out statement by statement, bit for bit, and its two
+// ways of dividing against each other.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "hpfilter.h"
+#include "pair_div.h"
 
 namespace {
 
@@ -91,6 +98,139 @@ TEST(Hpfilt, ReuseFollowsTheCallersOwnState) {
     EXPECT_EQ(fresh.lambda, 10.0);
     EXPECT_EQ(fresh.n, 8);
     EXPECT_NE(filter(seen, y, 10, 1, spoiled).t, first.t);
+}
+
+}  // namespace
+
+namespace {
+
+// The work table, the forward pass, the backward pass and the deviations,
+// one statement per assignment of the recursions, in their order. Indexes
+// from 1; the work table has leading dimension n.
+void literal_hpfilt(const std::vector<double>& yv, std::vector<double>& dv, std::vector<double>& tv,
+                    std::vector<double>& vv, double lambda, bool table) {
+    const int n = static_cast<int>(yv.size());
+    auto y = [&](int i) { return yv[i - 1]; };
+    auto t = [&](int i) -> double& { return tv[i - 1]; };
+    auto d = [&](int i) -> double& { return dv[i - 1]; };
+    auto v = [&](int i, int k) -> double& { return vv[(k - 1) * n + (i - 1)]; };
+    if (table) {
+        double p = 1, r = 1, q = 0;
+        for (int i = 3; i <= n; ++i) {
+            double a = p;
+            double b = q;
+            p = (1 / lambda + (a - b) * 4) + r;
+            q = (a + a) - b;
+            r = a;
+            double det = p * r - q * q;
+            v(i, 1) = r / det;
+            v(i, 3) = p / det;
+            v(i, 2) = -(q / det);
+            double s = 1 + p;
+            double c = p;
+            p = p - p * p / s;
+            r = r - q * q / s;
+            q = q - c * q / s;
+        }
+    }
+    double m1 = y(2), m2 = y(1);
+    for (int i = 3; i <= n; ++i) {
+        double a = m1;
+        m1 = (m1 + m1) - m2;
+        m2 = a;
+        t(i - 1) = v(i, 1) * m1 + v(i, 2) * m2;
+        d(i - 1) = v(i, 2) * m1 + v(i, 3) * m2;
+        double det = v(i, 1) * v(i, 3) - v(i, 2) * v(i, 2);
+        double g1 = v(i, 3) / det;
+        double g2 = -(v(i, 2) / det);
+        double z = (y(i) - m1) / (1 + g1);
+        m1 = g1 * z + m1;
+        m2 = g2 * z + m2;
+    }
+    t(n) = m1;
+    t(n - 1) = m2;
+    m1 = y(n - 1);
+    m2 = y(n);
+    for (int i = n - 2; i >= 1; --i) {
+        int i1 = i + 1;
+        int k = n - i + 1;
+        double a = m1;
+        m1 = (m1 + m1) - m2;
+        m2 = a;
+        if (i > 2) {
+            double e1 = v(k, 3) * m2 + v(k, 2) * m1 + t(i);
+            double e2 = v(k, 2) * m2 + v(k, 1) * m1 + d(i);
+            double b11 = v(k, 3) + v(i1, 1);
+            double b12 = v(k, 2) + v(i1, 2);
+            double b22 = v(k, 1) + v(i1, 3);
+            double det = b11 * b22 - b12 * b12;
+            t(i) = (-(b12 * e1) + b11 * e2) / det;
+        }
+        double det = v(k, 1) * v(k, 3) - v(k, 2) * v(k, 2);
+        double g1 = v(k, 3) / det;
+        double g2 = -(v(k, 2) / det);
+        double z = (y(i) - m1) / (1 + g1);
+        m1 = g1 * z + m1;
+        m2 = g2 * z + m2;
+    }
+    t(1) = m1;
+    t(2) = m2;
+    for (int i = 1; i <= n; ++i) d(i) = y(i) - t(i);
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(Hpfilt, EqualsTheRecursionsWrittenOut) {
+    std::mt19937 gen(1600);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (double lambda : {1e-6, 0.5, 1600.0, 129600.0, 1e10, 0.0}) {
+        for (int n : {2, 3, 4, 5, 17, 1000}) {
+            SCOPED_TRACE(lambda);
+            SCOPED_TRACE(n);
+            std::vector<double> y(static_cast<std::size_t>(n));
+            double level = 2700;
+            for (double& x : y) x = level += 15 + 40 * noise(gen);
+            std::vector<double> t(y.size()), d(y.size()), v(3 * y.size());
+            literal_hpfilt(y, d, t, v, lambda, true);
+            HpfiltState state;
+            const Filtered r = filter(state, y, lambda);
+            EXPECT_TRUE(same_bits(r.t, t));
+            EXPECT_TRUE(same_bits(r.d, d));
+            EXPECT_TRUE(same_bits(r.v, v));
+            // The forward pass over a kept table, on another series.
+            for (double& x : y) x = -x + noise(gen);
+            literal_hpfilt(y, d, t, v, lambda, false);
+            const Filtered reused = filter(state, y, lambda, 1, r);
+            EXPECT_TRUE(same_bits(reused.t, t));
+            EXPECT_TRUE(same_bits(reused.d, d));
+        }
+    }
+}
+
+TEST(PairDiv, BothWaysGiveTheSameQuotients) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double special[] = {0.0, -0.0, 1.0, -3.0, 1e-310, 4.9e-324, 1e308, inf, -inf,
+                              std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> values(std::begin(special), std::end(special));
+    std::mt19937_64 gen(7);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t bits = gen();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        values.push_back(x);
+    }
+    for (std::size_t i = 0; i + 3 < values.size(); ++i) {
+        const Quotients a = pair_div(values[i], values[i + 1], values[i + 2], values[i + 3]);
+        const Quotients b = pair_div_plain(values[i], values[i + 1], values[i + 2], values[i + 3]);
+        // Not-a-numbers compare by what they are, their payloads aside.
+        auto same = [](double x, double y) {
+            return std::isnan(x) ? std::isnan(y) : std::memcmp(&x, &y, sizeof x) == 0;
+        };
+        ASSERT_TRUE(same(a.first, b.first)) << i;
+        ASSERT_TRUE(same(a.second, b.second)) << i;
+    }
 }
 
 }  // namespace

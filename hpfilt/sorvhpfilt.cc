@@ -1,6 +1,8 @@
 // sorvhpfilt: the Hodrick-Prescott trend of the series in "sorvextin.csv",
 // written to "sorvextout.csv", one value a line.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "hpfilter.h"
 #include "recio.h"
@@ -12,33 +14,41 @@ namespace {
 constexpr int32_t kIn = 11;   // sorvextin.csv
 constexpr int32_t kOut = 12;  // sorvextout.csv
 
-// Everything a run holds, in stores sized from the count read.
+// Everything a run holds, in a store sized from the count read. The series,
+// its trend, the series minus the trend and the filter's work table (n x 3)
+// lie one after another in one block: one large block is mapped in few large
+// pages, where four separate ones of a million values would each cost
+// thousands of page faults.
 struct Run {
     int16_t first = 0;  // the first count of the input: read, not used
     int32_t n = 0;      // observations
     double lambda = 0;  // smoothing parameter
-    Store<double> x;    // the series
-    Store<double> t;    // its trend
-    Store<double> d;    // the series minus the trend
-    Store<double> v;    // the work table of the filter, n x 3
+    Store<double> block;
+    double* x = nullptr;  // the series
+    double* t = nullptr;  // its trend
+    double* d = nullptr;  // the series minus the trend
+    double* v = nullptr;  // the work table of the filter
     HpfiltState filter;
 };
 
-// Reads the counts and lambda, then the n values in one statement. The stores
-// are taken between the two reads; a count of zero or less gives empty ones.
+// Reads the counts and lambda, then the n values in one statement. The store
+// is taken between the two reads; a count of zero or less gives an empty one.
 void read_input(Run& run) {
     open_unit(kIn, "sorvextin.csv");
     read_list(kIn, {&run.first, &run.n, &run.lambda});
-    run.x = Store<double>(store_count({run.n}));
-    run.t = Store<double>(store_count({run.n}));
-    run.d = Store<double>(store_count({run.n}));
-    run.v = Store<double>(store_count({run.n, 3}));
-    if (run.n > 0) read_list(kIn, {run.x.span()});
+    run.block = Store<double>(store_count({run.n, 6}));
+    if (run.n <= 0) return;
+    const std::size_t n = static_cast<std::size_t>(run.n);
+    run.x = run.block.data();
+    run.t = run.x + n;
+    run.d = run.t + n;
+    run.v = run.d + n;
+    read_list(kIn, {std::span<double>(run.x, n)});
 }
 
 void compute(Run& run) {
     if (run.n >= 2) {
-        hpfilt(run.x.data(), run.d.data(), run.t.data(), run.v.data(), run.n, run.n, run.lambda, 0, run.filter);
+        hpfilt(run.x, run.d, run.t, run.v, run.n, run.n, run.lambda, 0, run.filter);
     } else if (run.n == 1) {
         run.t[0] = run.x[0];  // a single value is its own trend
     }

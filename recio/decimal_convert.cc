@@ -36,4 +36,15 @@ double decimal_magnitude(const DecimalNumber& d) {
     return digits_to_double_exact(d.digits, n, exp);
 }
 
+double integer_magnitude(uint64_t m, int64_t exp) {
+    while (m % 10 == 0) {
+        m /= 10;
+        ++exp;
+    }
+    if (m < 1000000000000000u && exp >= -22 && exp <= 22) return one_step(m, exp);
+    char digits[24];
+    const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+    return digits_to_double_exact(digits, n, exp);
+}
+
 }  // namespace recio

@@ -22,7 +22,7 @@ inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
 // the one rounding of the product (or quotient) gives the nearest double.
 inline bool exact_in_one_step(int count, int64_t exp) { return count <= 15 && exp >= -22 && exp <= 22; }
 inline double one_step(uint64_t m, int64_t exp) {
-    const double v = static_cast<double>(m);
+    const double v = static_cast<double>(static_cast<int64_t>(m));  // exact: m < 2^53
     return exp >= 0 ? v * kPowersOfTen[exp] : v / kPowersOfTen[-exp];
 }
 
@@ -36,6 +36,11 @@ double digits_to_double_exact(const char* digits, int n, int64_t exp);
 // step where it applies as scanned; else its trailing zeros become exponent,
 // which may bring it within the one step, and otherwise the exact conversion.
 double decimal_magnitude(const DecimalNumber& d);
+
+// m × 10^exp for m > 0 as the nearest double, by the same rule: the one step
+// once m's trailing zeros have become exponent, where it applies, and
+// otherwise the exact conversion of m's digits.
+double integer_magnitude(uint64_t m, int64_t exp);
 
 // The value of a scanned number. A number without significant digits is
 // zero, whatever its sign (so "-0" reads as +0).

@@ -79,13 +79,21 @@ TEST_F(Fatal, ReaderFailures) {
          "bad repetition count: incomprehensible list input"},
     };
     for (const FailCase& c : cases) {
-        SCOPED_TRACE(c.input);
-        const std::string path = put_file(dir, "in.csv", c.input);
-        const std::string expected = (read_report(c.message, path));
-        if (c.integers) {
-            EXPECT_EXIT(read_ints(path, c.count), ::testing::KilledBySignal(SIGABRT), expected);
-        } else {
-            EXPECT_EXIT(read_reals(path, c.count), ::testing::KilledBySignal(SIGABRT), expected);
+        // Malformed values fail alike where plain numbers take the short way
+        // (with lines after them in the buffer) and at the end of the file.
+        const bool at_end_only = std::string_view(c.message).starts_with("list in");
+        for (const bool tail : {false, true}) {
+            if (tail && at_end_only) continue;
+            SCOPED_TRACE(c.input);
+            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
+            const std::string path =
+                put_file(dir, "in.csv", std::string(c.input) + (tail ? std::string(100, ' ') + "\n" : ""));
+            const std::string expected = (read_report(c.message, path));
+            if (c.integers) {
+                EXPECT_EXIT(read_ints(path, c.count), ::testing::KilledBySignal(SIGABRT), expected);
+            } else {
+                EXPECT_EXIT(read_reals(path, c.count), ::testing::KilledBySignal(SIGABRT), expected);
+            }
         }
     }
 }

@@ -198,7 +198,7 @@ void render(const FormatElement& e, ItemCursor& c) {
     }
     if (e.kind == ElementKind::Text) {
         if (!numeric) {
-            const std::string_view s = it.text;
+            const std::string_view s = it.text();
             const std::size_t w = e.width == 0 ? s.size() : static_cast<std::size_t>(e.width);
             char* out = line_reserve(w);
             if (w > s.size()) {

@@ -9,9 +9,9 @@ namespace recio {
 
 LineBuffer line_buffer;
 
-char* line_reserve(std::size_t n) {
+char* line_grow(std::size_t n) {
     LineBuffer& b = line_buffer;
-    if (b.cap - b.len < n) {
+    if (b.cap - b.len < n || !b.data) {
         std::size_t cap = b.cap < 256 ? 256 : b.cap;
         while (cap - b.len < n) {
             if (cap > SIZE_MAX / 2) io_fatal(113, "malloc failure");

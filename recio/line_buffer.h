@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "short_copy.h"
 #include "unit_table.h"
 
 namespace recio {
@@ -16,13 +17,19 @@ struct LineBuffer {
 // ready again at the next statement.
 extern LineBuffer line_buffer;
 
-// Room for n more characters at line_buffer.data + line_buffer.len; exhausted
-// memory ends the run (113, "malloc failure").
-char* line_reserve(std::size_t n);
+// Makes room for n more characters; exhausted memory ends the run (113,
+// "malloc failure").
+char* line_grow(std::size_t n);
+
+// Room for n more characters at line_buffer.data + line_buffer.len (a
+// buffer, even for n = 0).
+inline char* line_reserve(std::size_t n) {
+    if (line_buffer.cap - line_buffer.len <= n) [[unlikely]] return line_grow(n);
+    return line_buffer.data + line_buffer.len;
+}
 
 inline void line_append(const char* s, std::size_t n) {
-    char* p = line_reserve(n);
-    for (std::size_t i = 0; i < n; ++i) p[i] = s[i];
+    copy_bytes(line_reserve(n), s, n);
     line_buffer.len += n;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+
 namespace recio {
 
 namespace {
@@ -39,129 +40,6 @@ void non_finite_field(double value, int w, char* out) {
 }
 
 }  // namespace
-
-namespace {
-
-const double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-
-// The 9 significant digits of a (1e-4 <= a < 1e15) rounded to nearest, as
-// an integer m in [1e8, 1e9) with the decimal exponent x of its first digit.
-// a is scaled by an exact power of ten in one rounding (error below 2e-7 at
-// this size), so the rounding of the exact product is certain unless its
-// fraction lies within 1e-6 of one half: then false, and the exact
-// conversion decides.
-bool nine_digits(double a, uint32_t* m, int* x) {
-    // First guess of the decimal exponent from the binary one (off by at most one).
-    uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    int e = (e2 * 1233) >> 12;  // floor(e2 * log10(2)), arithmetic shift
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int k = 8 - e;
-        if (k < -6 || k > 12) return false;
-        const double s = k >= 0 ? a * kTens[k] : a / kTens[-k];  // below 1e10: exact integer part
-        const uint64_t whole = static_cast<uint64_t>(s);
-        const double frac = s - static_cast<double>(whole);
-        if (std::fabs(frac - 0.5) < 1e-6) return false;
-        const uint64_t r = frac > 0.5 ? whole + 1 : whole;
-        if (r >= 1000000000u) {
-            ++e;
-        } else if (r < 100000000u) {
-            --e;
-        } else {
-            *m = static_cast<uint32_t>(r);
-            *x = e;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The text of %.9G from the digits: fixed notation for -4 <= x < 9, else
-// exponent notation; trailing zeros of the fraction removed, and the point
-// kept (added) as list output wants it.
-char* nine_digit_text(uint32_t m, int x, char* p) {
-    char d[9];
-    for (int i = 8; i >= 0; --i) {
-        d[i] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    }
-    int last = 8;  // the last significant digit
-    while (last > 0 && d[last] == '0') --last;
-    if (x >= -4 && x < 9) {
-        if (x >= 0) {
-            for (int i = 0; i <= x; ++i) *p++ = d[i];
-            *p++ = '.';
-            for (int i = x + 1; i <= last; ++i) *p++ = d[i];
-        } else {
-            *p++ = '0';
-            *p++ = '.';
-            for (int i = x + 1; i < 0; ++i) *p++ = '0';
-            for (int i = 0; i <= last; ++i) *p++ = d[i];
-        }
-        return p;
-    }
-    *p++ = d[0];
-    *p++ = '.';
-    for (int i = 1; i <= last; ++i) *p++ = d[i];
-    *p++ = 'E';
-    *p++ = x < 0 ? '-' : '+';
-    const int ax = x < 0 ? -x : x;
-    if (ax >= 100) *p++ = static_cast<char>('0' + ax / 100);
-    *p++ = static_cast<char>('0' + ax / 10 % 10);
-    *p++ = static_cast<char>('0' + ax % 10);
-    return p;
-}
-
-}  // namespace
-
-std::size_t list_real_text(double value, char* out) {
-    out[0] = ' ';
-    if (value == 0) {
-        std::memcpy(out + 1, " 0.", 3);
-        return 4;
-    }
-    out[1] = value < 0 ? '-' : ' ';
-    const double a = std::fabs(value);
-    uint32_t m = 0;
-    int x = 0;
-    if (a >= 1e-4 && a < 1e15 && nine_digits(a, &m, &x)) return static_cast<std::size_t>(nine_digit_text(m, x, out + 2) - out);
-    return list_real_text_exact(value, out);
-}
-
-std::size_t list_real_text_exact(double value, char* out) {
-    out[0] = ' ';
-    if (value == 0) {
-        std::memcpy(out + 1, " 0.", 3);
-        return 4;
-    }
-    out[1] = value < 0 ? '-' : ' ';
-    char* p = out + 2;
-    char* end = std::to_chars(p, p + 22, std::fabs(value), std::chars_format::general, 9).ptr;
-    if (*p >= 'a' && *p <= 'z') {  // inf, nan: left as printed (upper case)
-        for (char* q = p; q < end; ++q) *q = static_cast<char>(*q - 'a' + 'A');
-        return static_cast<std::size_t>(end - out);
-    }
-    char* e = nullptr;
-    bool point = false;
-    for (char* q = p; q < end; ++q) {
-        if (*q == '.') point = true;
-        if (*q == 'e') {
-            *q = 'E';
-            e = q;
-        }
-    }
-    if (!point) {
-        if (e) {
-            std::memmove(e + 1, e, static_cast<std::size_t>(end - e));
-            *e = '.';
-        } else {
-            *end = '.';
-        }
-        ++end;
-    }
-    return static_cast<std::size_t>(end - out);
-}
 
 std::size_t list_int_text(int32_t value, char* out, std::size_t* digit_count) {
     char digits[12];

@@ -8,8 +8,9 @@
 namespace recio {
 
 // A list-directed real: a blank, "-" or a blank, then the magnitude with 9
-// significant digits (always with a decimal point; zero as "0."). Writes at
-// most 24 characters to out and returns their number.
+// significant digits (always with a decimal point; zero as "0."). Returns
+// the number of characters, at most 24; out must have room for 32 (the
+// bytes after the text are scratch).
 std::size_t list_real_text(double value, char* out);
 // The same text always through the platform's exact conversion (the
 // reference of the fast path above).

@@ -21,9 +21,12 @@ struct ReadCase {
 };
 
 // Reads the items in one statement, then one integer from the line after.
-std::vector<double> read_case(const ReadCase& c, int32_t* next_line_value) {
+// With a tail of further lines, the values lie well inside the reader's
+// buffer, where plain numbers take the short way; without, near its end.
+std::vector<double> read_case(const ReadCase& c, int32_t* next_line_value, bool tail) {
     sorv_test::Scratch dir;
-    open_unit(21, put_file(dir, "in.csv", std::string(c.input) + "8\n"));
+    const std::string lines_after = tail ? std::string(100, ' ') + "\n" : "";
+    open_unit(21, put_file(dir, "in.csv", std::string(c.input) + "8\n" + lines_after));
     const std::size_t n = c.expected.size();
     std::vector<double> got(n);
     switch (c.kind) {
@@ -70,6 +73,10 @@ const ReadCase kCases[] = {
     {"\n   \n\t\n1,2,\n3\n", ItemKind::Int32, {1, 2, 3}},
     {",5\n", ItemKind::Int32, {std::nullopt, 5}},
     {"1,,,4\n", ItemKind::Real64, {1, std::nullopt, std::nullopt, 4}},
+    // One comma per value at most: blanks around it, and a second one a null.
+    {"1.5, ,3\n", ItemKind::Real64, {1.5, std::nullopt, 3}},
+    {"1.5 , 2\n", ItemKind::Real64, {1.5, 2}},
+    {"4 \t,\t5\r\n", ItemKind::Int32, {4, 5}},
     {"-0 +0 .5 5. 1e3 -2.5E-1 1d+2\n", ItemKind::Real64, {0, 0, 0.5, 5, 1000, -0.25, 100}},
     {"12+3 12-3 -7\n", ItemKind::Int32, {12000, 0, -7}},
     {"70000 -70000 32768\n", ItemKind::Int16, {4464, -4464, -32768}},
@@ -93,15 +100,18 @@ const ReadCase kCases[] = {
 };
 
 TEST(ReadList, ExamplesAndRules) {
-    for (const ReadCase& c : kCases) {
-        SCOPED_TRACE(c.input);
-        int32_t next = 0;
-        const std::vector<double> got = read_case(c, &next);
-        for (std::size_t i = 0; i < c.expected.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
+    for (const bool tail : {false, true}) {
+        for (const ReadCase& c : kCases) {
+            SCOPED_TRACE(c.input);
+            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
+            int32_t next = 0;
+            const std::vector<double> got = read_case(c, &next, tail);
+            for (std::size_t i = 0; i < c.expected.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
+            }
+            EXPECT_EQ(next, 8) << "the next statement starts on the following line";
         }
-        EXPECT_EQ(next, 8) << "the next statement starts on the following line";
     }
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "io.h"
+#include "short_copy.h"
 #include "std_streams.h"
 #include "unit_table.h"
 #include "units.h"
@@ -513,7 +514,7 @@ void emit_line(Unit& u, const char* text, std::size_t len) {
         return;
     }
     char* p = u.out_buf + u.out_len;
-    std::memcpy(p, text, len);
+    copy_bytes(p, text, len);
     p += len;
     if (crlf) *p++ = '\r';
     *p = '\n';

@@ -16,30 +16,34 @@
 #include "item_kind.h"
 
 // One item of a write statement: a value, a text, or consecutive array
-// elements (each element one item, in order).
+// elements (each element one item, in order). Small, since the programs
+// build one or two for every line they write.
 struct WriteItem {
     ItemKind kind;
-    int32_t i = 0;
-    float f = 0;
-    double d = 0;
-    std::string_view text;
-    const void* array = nullptr;  // with is_array: `count` elements of `kind`
-    std::size_t count = 1;
     bool is_array = false;
+    std::size_t count = 1;  // elements of an array; characters of a text
+    union {
+        int32_t i;
+        float f;
+        double d;
+        const char* chars;  // a text of `count` characters
+        const void* array;  // with is_array: `count` elements of `kind`
+    };
     WriteItem(int32_t v) : kind(ItemKind::Int32), i(v) {}
     WriteItem(float v) : kind(ItemKind::Real32), f(v) {}
     WriteItem(double v) : kind(ItemKind::Real64), d(v) {}
-    WriteItem(const char* s) : kind(ItemKind::Text), text(s) {}
-    WriteItem(std::string_view s) : kind(ItemKind::Text), text(s) {}
-    WriteItem(const std::string& s) : kind(ItemKind::Text), text(s) {}
-    WriteItem(std::span<const int32_t> s) : kind(ItemKind::Int32), array(s.data()), count(s.size()), is_array(true) {}
-    WriteItem(std::span<const float> s) : kind(ItemKind::Real32), array(s.data()), count(s.size()), is_array(true) {}
-    WriteItem(std::span<const double> s) : kind(ItemKind::Real64), array(s.data()), count(s.size()), is_array(true) {}
+    WriteItem(const char* s) : WriteItem(std::string_view(s)) {}
+    WriteItem(std::string_view s) : kind(ItemKind::Text), count(s.size()), chars(s.data()) {}
+    WriteItem(const std::string& s) : WriteItem(std::string_view(s)) {}
+    WriteItem(std::span<const int32_t> s) : kind(ItemKind::Int32), is_array(true), count(s.size()), array(s.data()) {}
+    WriteItem(std::span<const float> s) : kind(ItemKind::Real32), is_array(true), count(s.size()), array(s.data()) {}
+    WriteItem(std::span<const double> s) : kind(ItemKind::Real64), is_array(true), count(s.size()), array(s.data()) {}
     WriteItem(std::span<int32_t> s) : WriteItem(std::span<const int32_t>(s)) {}
     WriteItem(std::span<float> s) : WriteItem(std::span<const float>(s)) {}
     WriteItem(std::span<double> s) : WriteItem(std::span<const double>(s)) {}
     template <class T, std::size_t N>
     WriteItem(std::span<T, N> s) : WriteItem(std::span<const std::remove_const_t<T>>(s)) {}
+    std::string_view text() const { return {chars, count}; }
 };
 
 // A format text parsed once, e.g. static const FormatPtr means = parse_format("(' MEANS'/(8F10.4))").

@@ -13,19 +13,33 @@ namespace {
 
 constexpr std::size_t kLineLimit = 80;
 
+constexpr std::size_t kIntRoom = 16;   // what list_int_text may use
+constexpr std::size_t kRealRoom = 32;  // what list_real_text may use
+
+// The text of the item made in place at the end of the line; when the break
+// test says so, the line ends before it and the text moves to the start of
+// the next.
+void place(Unit& u, char* text, std::size_t n, std::size_t counted) {
+    if (line_buffer.len != 0 && line_buffer.len + counted >= kLineLimit) {
+        emit_line(u, line_buffer.data, line_buffer.len);
+        std::memmove(line_buffer.data, text, n);
+        line_buffer.len = 0;
+    }
+    line_buffer.len += n;
+}
+
+// An integer's break test counts its digits only.
 void put_int(Unit& u, int32_t v) {
-    char text[16];
+    char* text = line_reserve(kIntRoom);
     std::size_t digits = 0;
     const std::size_t n = list_int_text(v, text, &digits);
-    if (line_buffer.len != 0 && line_buffer.len + digits >= kLineLimit) line_end(u);
-    line_append(text, n);
+    place(u, text, n, digits);
 }
 
 void put_real(Unit& u, double v) {
-    char text[32];
+    char* text = line_reserve(kRealRoom);
     const std::size_t n = list_real_text(v, text);
-    if (line_buffer.len != 0 && line_buffer.len + n >= kLineLimit) line_end(u);
-    line_append(text, n);
+    place(u, text, n, n);
 }
 
 void put_text(Unit& u, std::string_view s) {
@@ -60,7 +74,7 @@ void write_list(int32_t unit, std::initializer_list<WriteItem> items) {
             case ItemKind::Int32: put_int(u, item.i); break;
             case ItemKind::Real32: put_real(u, item.f); break;
             case ItemKind::Real64: put_real(u, item.d); break;
-            case ItemKind::Text: put_text(u, item.text); break;
+            case ItemKind::Text: put_text(u, item.text()); break;
         }
     }
     line_end(u);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "list_real.h"
 #include "number_text.h"
 #include "test_files.h"
 
@@ -269,11 +270,55 @@ TEST(ListRealText, FastPathAgreesWithExactConversion) {
         values.push_back((static_cast<double>(next() % 1000000000ull) + 0.5) * std::pow(2.0, -static_cast<double>(next() % 8)));
         values.push_back(static_cast<double>(static_cast<float>(dec)));
     }
+    // Random bits over every exponent, subnormals included.
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t bits = next() & 0x7FEFFFFFFFFFFFFFull;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
     for (double v : values) {
         char fast[40], exact[40];
         const std::size_t nf = recio::list_real_text(v, fast);
         const std::size_t ne = recio::list_real_text_exact(v, exact);
         ASSERT_EQ(std::string(fast, nf), std::string(exact, ne)) << std::hexfloat << v;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Exact ties of the ninth digit go to the even neighbour; a tenth digit or a
+// remainder beyond it decides the rest. The values are sums of powers of two,
+// so their decimal expansions are exact and the roundings can be done by hand.
+TEST(ListRealText, RoundsTheExactValue) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12345678.25, "  12345678.2"},           // ...2|5: tie, 2 is even
+        {12345678.75, "  12345678.8"},           // ...7|5: tie, up to 8
+        {1234567.125, "  1234567.12"},
+        {1234567.375, "  1234567.38"},
+        {-1234567.625, " -1234567.62"},
+        {0.000244140625, "  0.000244140625"},    // 2^-12: nine digits, none dropped
+        {0.0001220703125, "  0.000122070312"},   // 2^-13: ...312|5, tie
+        {0.00006103515625, "  6.10351562E-05"},  // 2^-14: ...562|5, tie
+        {999999998.5, "  999999998."},
+        {999999999.5, "  1.E+09"},               // tie, up to the next power of ten
+        {4294967296.5, "  4.2949673E+09"},       // 2^32 + 0.5: ...729|6.5, up
+        {1152921504606846976.0, "  1.1529215E+18"},  // 2^60: ...150|46..., down
+        {73786976294838206464.0, "  7.37869763E+19"},  // 2^66
+        {static_cast<double>(16777216.5f), "  16777216."},  // a float: 2^24 exactly
+        {static_cast<double>(0.3f), "  0.300000012"},        // 0.300000011920928955078125
+        {1e-300, "  1.E-300"},
+    };
+    for (const Case& c : cases) {
+        char text[40];
+        const std::size_t n = recio::list_real_text(c.value, text);
+        EXPECT_EQ(std::string(text, n), c.text) << std::hexfloat << c.value;
     }
 }
 

@@ -1,0 +1,184 @@
+// The short way through the decimal scanner: a number in its plain form
+// (an optional sign, at most 19 digits with an optional point, an optional
+// E/e/D/d exponent of at most 7 digits with an optional sign) read straight
+// from memory, eight digits a step, without the per-character source, and
+// converted as decimal_value converts the character scanner's result.
+//
+// It says yes only where the character scanner (decimal_scan.h) would take
+// the same bytes as the same number without an error; anything else (no
+// digit, a "*" after the digits, a sign straight after the digits, a point
+// or an exponent where an integer is required, more digits, a long
+// exponent) is "not plain", and the caller hands the same bytes to the
+// character scanner, which gives the value or the error. The bytes read lie
+// within kPlainWindow bytes of the start, which the caller guarantees are
+// there.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "decimal_convert.h"
+
+namespace recio {
+
+// Bytes from the start of a number that the plain scanner may read.
+constexpr int kPlainWindow = 64;
+
+namespace plain {
+
+inline constexpr uint64_t kTens[] = {1u,      10u,      100u,      1000u,      10000u,
+                                     100000u, 1000000u, 10000000u, 100000000u};
+
+// Eight bytes in text order: the first byte in the lowest bits.
+inline uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// How many of the eight bytes, from the first, are the digits 0-9.
+inline int digit_count(uint64_t v) {
+    // Per byte, without carries between bytes: a digit becomes 0-9 here, so
+    // any bit of its high nibble, or a low nibble above 9, marks a non-digit.
+    const uint64_t x = v ^ 0x3030303030303030u;
+    const uint64_t not_digit =
+        (x & 0xF0F0F0F0F0F0F0F0u) | (((x & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u);
+    return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
+}
+
+// The integer of eight digit values (0-9), the first in the lowest byte.
+inline uint64_t eight_digits(uint64_t x) {
+    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFu;    // pairs of digits
+    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFu;  // fours
+    return (x * 10000 + (x >> 32)) & 0xFFFFFFFFu;     // eight
+}
+
+// The integer of the first k digits (1 <= k <= 8) of the eight bytes: they
+// become the last of eight behind zeros. A byte after them may borrow from
+// the bytes above it, which the shift drops.
+inline uint64_t digits_value(uint64_t v, int k) { return eight_digits((v - 0x3030303030303030u) << (8 * (8 - k))); }
+
+// The same for 0 <= k < 8, the shift in two steps so that k = 0 gives 0.
+inline uint64_t short_digits_value(uint64_t v, int k) {
+    return eight_digits(((v - 0x3030303030303030u) << (8 * (7 - k))) << 8);
+}
+
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// A run of digits from p: its integer appended to *m, its length added to
+// *total. Stops after the run or once *total is over 19 (then *m is not used).
+inline const char* digit_run(const char* p, uint64_t* m, int* total) {
+    for (;;) {
+        const uint64_t v = load8(p);
+        const int k = digit_count(v);
+        if (k == 0) return p;
+        *m = *m * kTens[k] + digits_value(v, k);
+        *total += k;
+        p += k;
+        if (k < 8 || *total > 19) return p;
+    }
+}
+
+inline bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// A character that, straight after digits, would continue the number as an
+// exponent or make them a repeat count.
+inline bool continues_number(char c) { return is_exponent_letter(c) || c == '+' || c == '-' || c == '*'; }
+
+// The value of ± m × 10^exponent as decimal_value gives it: the nearest
+// double, and zero without a sign when the digits are all zeros.
+inline double signed_value(bool negative, uint64_t m, int64_t exponent) {
+    if (m == 0) return 0;
+    const double v =
+        m < 1000000000000000u && exponent >= -22 && exponent <= 22 ? one_step(m, exponent) : integer_magnitude(m, exponent);
+    return negative ? -v : v;
+}
+
+// The plain number at q (after its sign) in any of its forms.
+[[gnu::noinline]] inline const char* scan_any(const char* q, bool negative, bool integer_required, double* value) {
+    uint64_t m = 0;
+    int total = 0;
+    q = digit_run(q, &m, &total);
+    if (*q == '*') return nullptr;  // a repeat count
+    int64_t exponent = 0;
+    if (*q == '.') {
+        if (integer_required) return nullptr;
+        const int before = total;
+        q = digit_run(q + 1, &m, &total);
+        exponent = -(total - before);
+    }
+    if (total == 0 || total > 19) return nullptr;
+    if (*q == '+' || *q == '-') return nullptr;  // an exponent sign straight after the digits
+    if (is_exponent_letter(*q)) {
+        if (integer_required) return nullptr;
+        ++q;
+        bool exponent_negative = false;
+        if (*q == '+' || *q == '-') {
+            exponent_negative = *q == '-';
+            ++q;
+        }
+        const uint64_t v = load8(q);
+        const int k = digit_count(v);
+        if (k == 0 || k == 8) return nullptr;
+        const int64_t e = static_cast<int64_t>(digits_value(v, k));
+        exponent += exponent_negative ? -e : e;
+        q += k;
+    }
+    *value = signed_value(negative, m, exponent);
+    return q;
+}
+
+}  // namespace plain
+
+namespace plain {
+
+// The commonest forms once the integer digits are known: their integer, how
+// many (0 to 8), and the character after them. Then a point and up to 7
+// digits, or nothing more; the others go to scan_any.
+[[gnu::always_inline]] inline const char* short_forms(const char* q, bool negative, bool integer_required,
+                                                      uint64_t whole, int k, double* value) {
+    const char c = q[k];
+    double v;
+    const char* end;
+    if (c == '.' && !integer_required) {
+        const uint64_t f = load8(q + k + 1);
+        const int kf = digit_count(f);
+        end = q + k + 1 + kf;
+        if (kf == 8 || (k | kf) == 0 || continues_number(*end)) return scan_any(q, negative, integer_required, value);
+        // At most 15 digits and a power of ten up to 10^7: both exact
+        // doubles, so the quotient is the nearest double (as the one step).
+        const uint64_t m = whole * kTens[kf] + short_digits_value(f, kf);
+        v = static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[kf];
+    } else if (k > 0 && c != '.' && !continues_number(c)) {
+        end = q + k;
+        v = static_cast<double>(static_cast<int64_t>(whole));
+    } else {
+        return scan_any(q, negative, integer_required, value);
+    }
+    // Adding zero turns the -0 of "-0.0" into the +0 the reader gives for a
+    // number without significant digits, and changes nothing else.
+    *value = (negative ? -v : v) + 0.0;
+    return end;
+}
+
+}  // namespace plain
+
+// The plain number at p: its value to *value, and the first byte after it;
+// null when the text is not a plain number (see above). The commonest forms
+// (up to 8 digits, with a point and up to 7 more, or alone) are taken here,
+// the two runs converted side by side; the others by plain::scan_any.
+[[gnu::always_inline]] inline const char* scan_plain_number(const char* p, bool integer_required, double* value) {
+    using namespace plain;
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (negative || *q == '+') ++q;
+    const uint64_t w = load8(q);
+    const int k = digit_count(w);
+    if (k < 8) [[likely]] return short_forms(q, negative, integer_required, short_digits_value(w, k), k, value);
+    if (is_digit(q[8])) return scan_any(q, negative, integer_required, value);
+    return short_forms(q, negative, integer_required, digits_value(w, 8), 8, value);
+}
+
+}  // namespace recio
