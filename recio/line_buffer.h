@@ -9,13 +9,50 @@
 
 namespace recio {
 
+// The line is built in the buffer's own storage, or, for list-directed
+// output, in place at the end of the unit's output buffer: there the line
+// needs no copy when it ends, and a copy of text just written (a number's
+// digits, stored a word at a time at overlapping places) stalls the processor
+// until those stores are done.
 struct LineBuffer {
-    char* data;
+    char* data;  // own, or the place in the unit's output buffer
     std::size_t len, cap;
+    char* own;
+    std::size_t own_cap;
+    Unit* in_place;  // the unit whose output buffer holds the line, or null
 };
-// One per process: statements run one at a time. Never freed, so that it is
-// ready again at the next statement.
+// One per process: statements run one at a time. Its own storage is never
+// freed, so that it is ready again at the next statement.
 extern LineBuffer line_buffer;
+
+// Room a line built in place may take; the unit's buffer must hold it with
+// the line end, or the line is built in own storage.
+constexpr std::size_t kInPlaceRoom = 512;
+
+// Starts an empty line, in place at the end of the unit's output buffer when
+// that has the room, else in own storage.
+inline void line_start_in_place(Unit& u) {
+    LineBuffer& b = line_buffer;
+    b.len = 0;
+    if (u.out_buf != nullptr && kOutBufSize - u.out_len >= kInPlaceRoom) {
+        b.data = u.out_buf + u.out_len;
+        b.cap = kInPlaceRoom - 2;  // the line end follows
+        b.in_place = &u;
+    } else {
+        b.data = b.own;
+        b.cap = b.own_cap;
+        b.in_place = nullptr;
+    }
+}
+
+// Back to own storage, as every statement but a list-directed write expects.
+inline void line_use_own() {
+    LineBuffer& b = line_buffer;
+    b.data = b.own;
+    b.cap = b.own_cap;
+    b.in_place = nullptr;
+    b.len = 0;
+}
 
 // Makes room for n more characters; exhausted memory ends the run (113,
 // "malloc failure").
@@ -33,8 +70,14 @@ inline void line_append(const char* s, std::size_t n) {
     line_buffer.len += n;
 }
 
-// Ends the current line on the unit and starts an empty one.
+// Ends the current line on the unit and starts an empty one (in place again
+// where the line was in place).
 inline void line_end(Unit& u) {
+    if (line_buffer.in_place != nullptr) {
+        end_line_in_place(u, line_buffer.len);
+        line_start_in_place(u);
+        return;
+    }
     emit_line(u, line_buffer.data, line_buffer.len);
     line_buffer.len = 0;
 }

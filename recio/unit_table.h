@@ -65,6 +65,9 @@ std::size_t refill(Unit& u);
 
 // Writing: one complete line, followed by the unit's line end.
 void emit_line(Unit& u, const char* text, std::size_t len);
+// The same for a line of len bytes already built at u.out_buf + u.out_len,
+// with room for its line end.
+void end_line_in_place(Unit& u, std::size_t len);
 // End of a write statement: console units are written out at once.
 void finish_writing(Unit& u);
 

@@ -521,6 +521,13 @@ void emit_line(Unit& u, const char* text, std::size_t len) {
     u.out_len += need;
 }
 
+void end_line_in_place(Unit& u, std::size_t len) {
+    char* p = u.out_buf + u.out_len + len;
+    if (u.name != nullptr) *p++ = '\r';
+    *p++ = '\n';
+    u.out_len = static_cast<std::size_t>(p - u.out_buf);
+}
+
 void finish_writing(Unit& u) {
     if (u.name == nullptr && u.out_len > 0) flush_unit(u);
 }

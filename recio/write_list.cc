@@ -21,9 +21,17 @@ constexpr std::size_t kRealRoom = 32;  // what list_real_text may use
 // the next.
 void place(Unit& u, char* text, std::size_t n, std::size_t counted) {
     if (line_buffer.len != 0 && line_buffer.len + counted >= kLineLimit) {
-        emit_line(u, line_buffer.data, line_buffer.len);
-        std::memmove(line_buffer.data, text, n);
-        line_buffer.len = 0;
+        if (line_buffer.in_place != nullptr) {
+            // The line end takes the text's place: the text is kept aside.
+            char kept[kRealRoom];
+            std::memcpy(kept, text, n);
+            line_end(u);
+            std::memcpy(line_reserve(n), kept, n);
+        } else {
+            emit_line(u, line_buffer.data, line_buffer.len);
+            std::memmove(line_buffer.data, text, n);
+            line_buffer.len = 0;
+        }
     }
     line_buffer.len += n;
 }
@@ -56,7 +64,7 @@ using namespace recio;
 void write_list(int32_t unit, std::initializer_list<WriteItem> items) {
     Unit& u = start_writing(unit, "list output start", true);
     statement_state.format_kind = 1;
-    line_buffer.len = 0;
+    line_start_in_place(u);
     for (const WriteItem& item : items) {
         if (item.is_array) {
             for (std::size_t k = 0; k < item.count; ++k) {
@@ -78,5 +86,6 @@ void write_list(int32_t unit, std::initializer_list<WriteItem> items) {
         }
     }
     line_end(u);
+    line_use_own();
     finish_writing(u);
 }

@@ -98,6 +98,39 @@ TEST(WriteList, LineBreaks) {
               " " + t67b + "\r\n  1.23456789\r\n");
 }
 
+// After the first statement, lines are built in the unit's own output buffer;
+// they must come out as a first statement's do: across the buffer's end,
+// with breaks, and when a line grows too long to stay where it was built.
+TEST(WriteList, ManyStatementsComeOutAsOne) {
+    const std::vector<double> seven(7, 1.23456789);
+    std::string seven_lines;
+    for (int i = 0; i < 6; ++i) seven_lines += "  1.23456789";
+    seven_lines += "\r\n  1.23456789\r\n";
+    const std::string long_text(3000, 'w');
+    struct Case {
+        std::function<void(int32_t)> statement;
+        std::string once;  // what one statement writes
+    };
+    const Case cases[] = {
+        {[&](int32_t u) { write_list(u, {std::span<const double>(seven)}); }, seven_lines},
+        {[](int32_t u) { write_list(u, {2737.21493, ","}); }, "  2737.21493,\r\n"},
+        {[](int32_t u) { write_list(u, {-7, 1.5f, "ab"}); }, " -7  1.5ab\r\n"},
+        {[&](int32_t u) { write_list(u, {1.5, std::string_view(long_text), 2.5}); },
+         "  1.5\r\n " + long_text + "\r\n  2.5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.once.substr(0, 40));
+        // Enough statements to fill the unit's buffer several times.
+        const int times = static_cast<int>(300000 / c.once.size()) + 2;
+        std::string expected;
+        for (int i = 0; i < times; ++i) expected += c.once;
+        EXPECT_EQ(written([&](int32_t u) {
+                      for (int i = 0; i < times; ++i) c.statement(u);
+                  }),
+                  expected);
+    }
+}
+
 std::string field(void (*f)(double, int, int, char*), double v, int w, int d) {
     std::string out(static_cast<std::size_t>(w), '?');
     f(v, w, d, out.data());
