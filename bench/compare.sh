@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times each analysis program against the tool a user would pick instead, on
+# Times each program against the tool a user would pick instead, on
 # the same generated input, in one run: the program and its peer alternate
 # (program, peer, program, peer, ...) so that both meet the same state of the
 # machine, and the table gives the median wall time of each and the median of
@@ -21,15 +21,16 @@
 #
 # Each program has two functions: input_<program> DIR writes its input file
 # into DIR, and peer_<program> runs the peer in the current directory (which
-# holds that file); peer_name gives the peer's name for the table and
-# peer_needs the Python modules or commands it needs. To compare another
-# program, add its two functions, its lines in peer_name and peer_needs, and
-# its name to `programs`.
+# holds that file); peer_name gives the peer's name for the table,
+# peer_needs the Python modules or commands it needs, and program_args the
+# arguments the program is run with (sorvflip takes its file's name). To
+# compare another program, add its two functions, its lines in peer_name and
+# peer_needs (and program_args if it takes any), and its name to `programs`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-programs=(sorvreg sorvfactor sorvcanon sorvhpfilt sorvspec)
+programs=(sorvflip sorvreg sorvfactor sorvcanon sorvhpfilt sorvspec)
 pairs=5
 bin=$root/build/bin
 install=0
@@ -39,7 +40,7 @@ while [ $# -gt 0 ]; do
     --install) install=1 ;;
     --pairs) pairs=$2; shift ;;
     --bin) bin=$(cd "$2" && pwd); shift ;;
-    -h | --help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) chosen+=("$1") ;;
   esac
@@ -66,6 +67,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # --- The inputs -------------------------------------------------------------
+
+# About 100 MB of ragged comma-separated text: rows of 20 to 80 cells, mostly
+# numbers, some empty, some quoted with a comma or a doubled quote inside.
+input_sorvflip() {
+  awk 'BEGIN {
+    srand(2023); size = 0
+    while (size < 100000000) {
+      cells = 20 + int(rand() * 61); line = ""
+      for (j = 0; j < cells; j++) {
+        r = rand()
+        if (r < 0.05) cell = ""
+        else if (r < 0.10) cell = sprintf("\"note %d, %d\"", int(rand() * 1000), j)
+        else if (r < 0.12) cell = "\"say \"\"yes\"\"\""
+        else cell = sprintf("%.4f", rand() * 10000 - 5000)
+        line = line (j ? "," : "") cell
+      }
+      print line; size += length(line) + 1
+    }
+  }' > "$1/data.csv"
+}
 
 # Normal deviates from awk's generator (Box-Muller), seeded, so a run is
 # repeatable with one awk; the program and its peer read the same file.
@@ -134,6 +155,7 @@ input_sorvspec() {
 # What each peer needs: Python modules, or commands (marked "command:").
 peer_needs() {
   case $1 in
+    sorvflip) echo command:datamash ;;
     sorvhpfilt) echo numpy statsmodels ;;
     *) echo numpy ;;
   esac
@@ -163,8 +185,15 @@ peer_installed() {
   done
 }
 
+program_args() {
+  case $1 in
+    sorvflip) echo data.csv ;;
+  esac
+}
+
 peer_name() {
   case $1 in
+    sorvflip) echo "datamash transpose" ;;
     sorvreg) echo "numpy loadtxt + lstsq" ;;
     sorvfactor) echo "numpy loadtxt + corrcoef + eigh" ;;
     sorvcanon) echo "numpy loadtxt + corrcoef + solve + eigh" ;;
@@ -174,6 +203,10 @@ peer_name() {
 }
 
 # The peers write their results to a file, as the programs do.
+peer_sorvflip() {
+  datamash -t, --no-strict --filler '' transpose < data.csv > peerout.csv
+}
+
 peer_sorvreg() {
   "$python" - <<'EOF'
 import numpy as np
@@ -284,7 +317,7 @@ EOF
 seconds() {
   local start end
   start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || return 1
+  "$@" </dev/null >/dev/null 2>&1 || return 1
   end=$(date +%s%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
 }
@@ -312,13 +345,14 @@ for prog in "${programs[@]}"; do
   cd "$dir"
   # One run of each first, outside the timing: the input in the page cache,
   # and a peer that fails stops here.
-  seconds "$bin/$prog" >/dev/null || { echo "$prog failed" >&2; exit 1; }
+  read -r -a args <<< "$(program_args "$prog")"
+  seconds "$bin/$prog" "${args[@]+"${args[@]}"}" >/dev/null || { echo "$prog failed" >&2; exit 1; }
   seconds "peer_$prog" >/dev/null || { echo "the peer of $prog failed" >&2; exit 1; }
   ours=()
   theirs=()
   ratios=()
   for ((i = 0; i < pairs; i++)); do
-    a=$(seconds "$bin/$prog") || { echo "$prog failed" >&2; exit 1; }
+    a=$(seconds "$bin/$prog" "${args[@]+"${args[@]}"}") || { echo "$prog failed" >&2; exit 1; }
     b=$(seconds "peer_$prog") || { echo "the peer of $prog failed" >&2; exit 1; }
     ours+=("$a")
     theirs+=("$b")
