@@ -63,28 +63,19 @@ Truncated divided(uint64_t n, uint64_t d) {
     return {n / d, rem > d - rem, rem == d - rem, rem != 0};
 }
 
-// The digits 00 to 99 as pairs of characters.
-constexpr struct Pairs {
-    char text[200];
-    constexpr Pairs() : text() {
-        for (int i = 0; i < 100; ++i) {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-} kPairs;
-
-uint64_t pair(uint32_t v) {
-    uint16_t p;
-    std::memcpy(&p, kPairs.text + 2 * v, 2);
-    return p;
-}
-
-// The last eight digits of q < 10^9 as characters, the first in the lowest
-// byte: four pairs, each from q by its own divisions (which the processor
-// can do side by side).
-uint64_t last_eight_text(uint32_t q) {
-    return pair(q / 1000000 % 100) | pair(q / 10000 % 100) << 16 | pair(q / 100 % 100) << 32 | pair(q % 100) << 48;
+// The eight digits of r < 10^8 as characters, the first in the lowest byte,
+// by splitting all lanes of one word at once: into two halves of four
+// digits, each half into two pairs, each pair into two digits. The quotients
+// by 100 and 10 come from multiplications that are exact for the lanes'
+// ranges (below 10^4, below 10^2), and no lane's product reaches the next.
+uint64_t eight_digit_text(uint32_t r) {
+    const uint32_t high = r / 10000;
+    uint64_t v = high | static_cast<uint64_t>(r - high * 10000) << 32;
+    const uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007Full;
+    v = hundreds | (v - hundreds * 100) << 16;
+    const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Full;
+    v = tens | (v - tens * 10) << 8;
+    return v + 0x3030303030303030ull;
 }
 
 // Eight bytes, the lowest first.
@@ -145,8 +136,9 @@ void store8(char* p, uint64_t v) {
 
 // nine_digit_text, inline where list_real_text uses it.
 [[gnu::always_inline]] inline char* text_of(NineDigits d, char* p) {
-    const char first = static_cast<char>('0' + d.digits / 100000000u);
-    const uint64_t rest_text = last_eight_text(d.digits);  // the other eight
+    const uint32_t first_digit = d.digits / 100000000u;
+    const char first = static_cast<char>('0' + first_digit);
+    const uint64_t rest_text = eight_digit_text(d.digits - first_digit * 100000000u);  // the other eight
     // The index of the last significant digit among the nine (0: the first).
     const uint64_t rest = rest_text - 0x3030303030303030ull;
     const int last = rest == 0 ? 0 : 8 - (std::countl_zero(rest) >> 3);

@@ -445,31 +445,57 @@ Unit& start_reading(int32_t number) {
     return u;
 }
 
+namespace {
+
+// A unit opened for reading only is reopened for reading and writing at the
+// same position, which fails for a file that may not be written. Apart, so
+// that the statement's common path stays short.
+[[gnu::noinline]] void reopen_for_writing(Unit& u, int32_t number, std::string_view context) {
+    if (u.name == nullptr) io_fatal(127, context);
+    const off_t pos = ::lseek(u.fd, 0, SEEK_CUR) - static_cast<off_t>(u.in_end - u.in_pos);
+    const int fd = sys::open_file(u.name, O_RDWR | O_CLOEXEC);
+    if (fd < 0) fail_on(number, 127, context);
+    if (pos > 0) ::lseek(fd, pos, SEEK_SET);
+    sys::close_file(u.fd);  // read only: nothing of it can be lost
+    u.fd = fd;
+    u.can_read = u.can_write = true;
+    u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
+    u.in_eof = false;
+}
+
+// The checks and resets of a write statement's start, in full.
+[[gnu::noinline]] Unit& start_writing_in_full(int32_t number, std::string_view context) {
+    Unit& u = unit_for_statement(number, context);
+    if (!u.can_write) {
+        reopen_for_writing(u, number, context);
+    } else {
+        drop_read_ahead(u);
+    }
+    u.last_was_write = true;
+    return u;
+}
+
+}  // namespace
+
 Unit& start_writing(int32_t number, std::string_view context, bool list_directed) {
     StatementState& st = statement_state;
     st.reading = false;
     st.formatted = true;
     st.external = true;
     if (!list_directed) st.sequential = true;
-    Unit& u = unit_for_statement(number, context);
-    if (!u.can_write) {
-        // Opened for reading only: reopened for reading and writing at the
-        // same position, which fails for a file that may not be written.
-        if (u.name == nullptr) io_fatal(127, context);
-        const off_t pos = ::lseek(u.fd, 0, SEEK_CUR) - static_cast<off_t>(u.in_end - u.in_pos);
-        const int fd = sys::open_file(u.name, O_RDWR | O_CLOEXEC);
-        if (fd < 0) fail_on(number, 127, context);
-        if (pos > 0) ::lseek(fd, pos, SEEK_SET);
-        sys::close_file(u.fd);  // read only: nothing of it can be lost
-        u.fd = fd;
-        u.can_read = u.can_write = true;
-        u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
-        u.in_eof = false;
-    } else {
-        drop_read_ahead(u);
+    // The common case, a connected unit that is being written and holds
+    // nothing read ahead, without a call, so that a statement of one short
+    // line costs little more than its text.
+    if (setup_done && number >= 0 && number < kUnitCount) [[likely]] {
+        Unit& u = unit_table[number];
+        if (u.connected && u.can_write && u.in_pos == u.in_end) [[likely]] {
+            u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
+            u.in_eof = false;
+            u.last_was_write = true;
+            return u;
+        }
     }
-    u.last_was_write = true;
-    return u;
+    return start_writing_in_full(number, context);
 }
 
 // --- Reading and writing the bytes ------------------------------------------------
