@@ -3,7 +3,12 @@
 // the start of the line after the last one it used.
 #include "read_list.h"
 
+#include <bit>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "char_source.h"
 #include "list_tokens.h"
@@ -54,6 +59,55 @@ T stored(double v) {
     return false;
 }
 
+// Where the plain number at p would end: the sign, digits and points from p
+// taken as one run, found from one 16-byte load; null when the run fills all
+// sixteen bytes. Only a guess, which the caller checks against the scanner.
+// It does not wait for the digits to be read, so that the next value's place
+// is known early: the scanner's own end waits for its two runs of digits in
+// turn, and taken from one value to the next, that chain sets the pace.
+inline const char* plain_end_guess(const char* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>('0' + 128))),
+                                         _mm_set1_epi8(static_cast<char>(-128 + 10)));
+    const __m128i point = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
+    unsigned run = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, point)));
+    run |= static_cast<unsigned>(p[0] == '-' || p[0] == '+');
+    const unsigned stop = ~run & 0xFFFFu;
+    if (stop == 0) return nullptr;
+    return p + std::countr_zero(stop);
+#else
+    (void)p;
+    return nullptr;
+#endif
+}
+
+// A run of real items each given a plain number followed straight by a comma,
+// taken from item k on with the source in a register: each number is read
+// by the scanner as take_plain reads it, at the place its predecessor's
+// guessed end gives, and kept only when the scanner ends there too (on the
+// comma). Returns the first item not taken; the source is then at its text.
+template <class T>
+[[gnu::always_inline]] inline std::size_t take_plain_run(CharSource& s, T* out, std::size_t k, std::size_t count) {
+    const char* p = s.p;
+    while (k < count && s.end - p >= kPlainWindow) {
+        const char* guess = plain_end_guess(p);
+        if (guess == nullptr || *guess != ',') break;
+        double v;
+        const char* after = scan_plain_number(p, false, &v);
+        // The comparison is made with a copy the compiler cannot see to be
+        // the guess, so that it does not take the scanner's end, equal to it
+        // from here on, for the next place.
+        const char* checked = guess;
+        asm("" : "+r"(checked));
+        if (after != checked) break;
+        out[k++] = stored<T>(v);
+        p = guess + 1;
+    }
+    s.p = p;
+    return k;
+}
+
 // The values of `count` consecutive items of one kind; false when a "/"
 // ended the statement. The source and the reading state are copied into
 // locals for the loop, so that they stay in registers. With no repetition or
@@ -66,6 +120,12 @@ bool take(CharSource& source, ListState& state, T* out, std::size_t count) {
     ListState st = state;
     bool more = true;
     for (std::size_t k = 0; k < count; ++k) {
+        if constexpr (!integer_required) {
+            if (st.repeat == 0) {
+                k = take_plain_run(s, out, k, count);
+                if (k == count) break;
+            }
+        }
         double v;
         if (st.repeat == 0 && take_plain(s, integer_required, &v)) {
             // The separator: a comma straight after, or as the list has it.
