@@ -63,7 +63,7 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
             const float* xj = x + j * nn + i0;
             // A hundred columns are more runs than the processor follows on
             // its own: the line two blocks ahead is asked for now.
-            __builtin_prefetch(xj + 2 * block);
+            if (i0 + 2 * block < nn) __builtin_prefetch(xj + 2 * block);
             for (std::size_t l = 0; l < b; ++l) {
                 const float d = xj[l] - tmean[j];
                 rx[l * mm + j] = d;
