@@ -118,8 +118,9 @@ TEST(ReadList, ExamplesAndRules) {
 
 // Real items on a line of numbers each followed straight by a comma, read
 // one after another, among the forms that end such a run: blanks, null
-// values, repeat counts, exponents, signs, runs of digits of sixteen
-// characters and more, a second point. Each value is the C library's
+// values, repeat counts, exponents, signs, more digits before or after the
+// point than the shortest way takes, runs of sixteen characters and more, a
+// second point. Each value is the C library's
 // conversion of its text (rounded to single precision for a real item).
 TEST(ReadList, CommaSeparatedRunsAndWhatEndsThem) {
     struct Token {
@@ -136,6 +137,8 @@ TEST(ReadList, CommaSeparatedRunsAndWhatEndsThem) {
         {"1234567.89012345,", "1234567.89012345"},     // sixteen characters
         {"123456.7890123456789,", "123456.7890123456789"},  // more
         {"-12345678901234.5,", "-12345678901234.5"},   {"00000000000000001.5,", "1.5"},
+        {"12345678.5,", "12345678.5"}, {"123456789.5,", "123456789.5"}, {"1.12345678,", "1.12345678"},
+        {"-.5,", "-.5"},
         {"1.2.3,", "1.2"},             {"", ".3"},             {"99.5,", "99.5"},
         {"7.75", "7.75"},
     };
