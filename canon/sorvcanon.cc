@@ -12,6 +12,10 @@
 #include <limits>
 #include <span>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "canor.h"
 #include "corre.h"
 #include "recio.h"
@@ -43,6 +47,32 @@ struct Run {
 
 std::span<const float> first(const Store<float>& s, int64_t count) {
     return {s.data(), static_cast<std::size_t>(count)};
+}
+
+// Puts b rows of `cols` values (row q at rows[q*cols]) in their columns:
+// value j of row q to x[j*ld + q]. Four rows and four columns at a time
+// where the processor's baseline has four-lane vectors, the rest one by one.
+void put_in_columns(const float* rows, std::size_t b, std::size_t cols, float* x, std::size_t ld) {
+    std::size_t q0 = 0;
+#if defined(__SSE2__)
+    for (; q0 + 4 <= b; q0 += 4) {
+        const float* r = rows + q0 * cols;
+        std::size_t j = 0;
+        for (; j + 4 <= cols; j += 4) {
+            __m128 a0 = _mm_loadu_ps(r + j), a1 = _mm_loadu_ps(r + cols + j);
+            __m128 a2 = _mm_loadu_ps(r + 2 * cols + j), a3 = _mm_loadu_ps(r + 3 * cols + j);
+            _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+            _mm_storeu_ps(x + j * ld + q0, a0);
+            _mm_storeu_ps(x + (j + 1) * ld + q0, a1);
+            _mm_storeu_ps(x + (j + 2) * ld + q0, a2);
+            _mm_storeu_ps(x + (j + 3) * ld + q0, a3);
+        }
+        for (; j < cols; ++j)
+            for (std::size_t q = q0; q < q0 + 4; ++q) x[j * ld + q] = rows[q * cols + j];
+    }
+#endif
+    for (std::size_t j = 0; j < cols; ++j)
+        for (std::size_t q = q0; q < b; ++q) x[j * ld + q] = rows[q * cols + j];
 }
 
 // Reads the counts and the observations.
@@ -91,10 +121,7 @@ void read_input(Run& run) {
         const std::size_t b = std::min(block_rows, rows - i0);
         std::fill(block.data(), block.data() + b * cols, 0.0f);
         for (std::size_t q = 0; q < b; ++q) read_list(kIn, {std::span<float>(block.data() + q * cols, cols)});
-        for (std::size_t j = 0; j < cols; ++j) {
-            float* column = run.x.data() + j * rows + i0;
-            for (std::size_t q = 0; q < b; ++q) column[q] = block[q * cols + j];
-        }
+        put_in_columns(block.data(), b, cols, run.x.data() + i0, rows);
     }
 }
 

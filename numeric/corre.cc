@@ -7,6 +7,20 @@
 #include "cross_products.h"
 #include "single.h"
 
+namespace {
+
+// Columns summed side by side.
+constexpr std::size_t kSumColumns = 8;
+
+// The sum of column j kept in means, the working mean in tmean.
+void set_working_mean(std::size_t j, float sum, float fn, float* means, float* tmean) {
+    tmean[j] = sum;
+    means[j] = sum;
+    tmean[j] = tmean[j] / fn;
+}
+
+}  // namespace
+
 void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means, float* stds, float* rx,
            float* r, float* dsum, float* dev, float* tmean) {
     const std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -20,14 +34,21 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
     for (std::size_t p = 0; p < packed; ++p) r[p] = 0.0f;
     float fn = static_cast<float>(nn);
 
-    // Column sums, then working means.
-    for (std::size_t j = 0; j < mm; ++j) {
+    // Column sums, then working means. Each column is summed in order; eight
+    // columns walk side by side, so that their sums, each a chain of
+    // dependent additions, proceed together.
+    std::size_t j0 = 0;
+    for (; j0 + kSumColumns <= mm; j0 += kSumColumns) {
+        float sum[kSumColumns] = {};
+        for (std::size_t i = 0; i < nn; ++i)
+            for (std::size_t c = 0; c < kSumColumns; ++c) sum[c] = sum[c] + x[(j0 + c) * nn + i];
+        for (std::size_t c = 0; c < kSumColumns; ++c) set_working_mean(j0 + c, sum[c], fn, means, tmean);
+    }
+    for (std::size_t j = j0; j < mm; ++j) {
         const float* col = x + j * nn;
         float sum = 0.0f;
         for (std::size_t i = 0; i < nn; ++i) sum = sum + col[i];
-        tmean[j] = sum;
-        means[j] = sum;
-        tmean[j] = tmean[j] / fn;
+        set_working_mean(j, sum, fn, means, tmean);
     }
 
     // Deviations from the working means and their cross-products, packed
@@ -40,6 +61,9 @@ void corre(int32_t n, int32_t m, int32_t /*mode*/, const float* x, float* means,
         const std::size_t b = std::min(block, nn - i0);
         for (std::size_t j = 0; j < mm; ++j) {
             const float* xj = x + j * nn + i0;
+            // A hundred columns are more runs than the processor follows on
+            // its own: the line two blocks ahead is asked for now.
+            if (i0 + 2 * block < nn) __builtin_prefetch(xj + 2 * block);
             for (std::size_t l = 0; l < b; ++l) {
                 const float d = xj[l] - tmean[j];
                 rx[l * mm + j] = d;

@@ -25,3 +25,13 @@ void add_cross_products_packed(float* r, const float* dev, std::size_t m, std::s
 // Column-major storage with leading dimension ld >= m: entry (i, j) at
 // c[j*ld + i]. Entries below the diagonal and rows m .. ld - 1 are not touched.
 void add_cross_products(float* c, std::size_t ld, const float* dev, std::size_t m, std::size_t b);
+
+// The vectors the entries are computed in: four lanes on every processor, or
+// eight (AVX) where the processor has them, which the two calls above take.
+// Both give the same bits; wide lanes asked for on a processor without them
+// are the baseline ones.
+enum class CrossLanes { baseline, wide };
+bool cross_wide_available();
+void add_cross_products_packed(float* r, const float* dev, std::size_t m, std::size_t b, CrossLanes lanes);
+void add_cross_products(float* c, std::size_t ld, const float* dev, std::size_t m, std::size_t b,
+                        CrossLanes lanes);

@@ -1,7 +1,8 @@
 // The cross-product kernel against the literal loop that takes one observation
-// at a time: every entry bit for bit, in both layouts, for orders around the
-// four-lane width, observation counts around the pass size, and any number of
-// observations per call.
+// at a time: every entry bit for bit, in both layouts and in both the
+// four-lane and the eight-lane vectors, for orders around the lane widths,
+// observation counts around the pass size, and any number of observations
+// per call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cross_products.h"
@@ -54,13 +56,20 @@ struct Case {
 
 const Case kCases[] = {
     {1, 1, 1},  {1, 9, 9},  {2, 5, 4},   {3, 17, 8},   {4, 8, 8},   {5, 23, 8},
-    {7, 19, 3}, {8, 16, 16}, {9, 25, 8}, {13, 40, 40}, {33, 21, 8}, {33, 21, 5},
+    {7, 19, 3}, {8, 16, 16}, {9, 25, 8}, {13, 40, 40}, {33, 21, 8}, {33, 21, 5}, {47, 17, 8},
 };
+
+const CrossLanes kLanes[] = {CrossLanes::baseline, CrossLanes::wide};
+
+std::string lanes_name(CrossLanes lanes) {
+    if (lanes == CrossLanes::baseline) return "baseline lanes";
+    return cross_wide_available() ? "wide lanes" : "wide lanes (not on this processor: the baseline)";
+}
 
 // Runs the kernel in calls of c.per_call observations and the literal loop
 // from the same starting values; out has `size` entries.
 void check(const Case& c, std::size_t size, const Position& pos,
-           void (*kernel)(float* out, const float* dev, std::size_t m, std::size_t b)) {
+           const std::function<void(float* out, const float* dev, std::size_t m, std::size_t b)>& kernel) {
     SCOPED_TRACE("m " + std::to_string(c.m) + ", n " + std::to_string(c.n) + ", per call " +
                  std::to_string(c.per_call));
     const std::vector<float> dev = mixed_values(c.n * c.m, static_cast<unsigned>(c.m * 100 + c.n));
@@ -81,6 +90,15 @@ TEST(CrossProducts, PackedEqualsOneObservationAtATime) {
                   add_cross_products_packed(out, dev, m, b);
               });
     }
+    for (const CrossLanes lanes : kLanes) {
+        SCOPED_TRACE(lanes_name(lanes));
+        for (const Case& c : kCases) {
+            check(c, c.m * (c.m + 1) / 2, packed_pos,
+                  [lanes](float* out, const float* dev, std::size_t m, std::size_t b) {
+                      add_cross_products_packed(out, dev, m, b, lanes);
+                  });
+        }
+    }
 }
 
 // The leading dimension exceeds the order by 3: the rows below the order and
@@ -92,6 +110,16 @@ TEST(CrossProducts, ColumnMajorEqualsOneObservationAtATimeAndTouchesOnlyTheUpper
               [](float* out, const float* dev, std::size_t m, std::size_t b) {
                   add_cross_products(out, m + 3, dev, m, b);
               });
+    }
+    for (const CrossLanes lanes : kLanes) {
+        SCOPED_TRACE(lanes_name(lanes));
+        for (const Case& c : kCases) {
+            const std::size_t ld = c.m + 3;
+            check(c, ld * c.m, [ld](std::size_t i, std::size_t j) { return j * ld + i; },
+                  [lanes](float* out, const float* dev, std::size_t m, std::size_t b) {
+                      add_cross_products(out, m + 3, dev, m, b, lanes);
+                  });
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "test_files.h"
@@ -111,6 +112,59 @@ TEST(ReadList, ExamplesAndRules) {
                 EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
             }
             EXPECT_EQ(next, 8) << "the next statement starts on the following line";
+        }
+    }
+}
+
+// Real items on a line of numbers each followed straight by a comma, read
+// one after another, among the forms that end such a run: blanks, null
+// values, repeat counts, exponents, signs, more digits before or after the
+// point than the shortest way takes, runs of sixteen characters and more, a
+// second point. Each value is the C library's
+// conversion of its text (rounded to single precision for a real item).
+TEST(ReadList, CommaSeparatedRunsAndWhatEndsThem) {
+    struct Token {
+        const char* text;                   // the item's text and what follows it
+        std::optional<const char*> number;  // its number as the library reads it; nullopt: a null
+    };
+    const Token tokens[] = {
+        {"100.123456,", "100.123456"}, {"-3.5,", "-3.5"},     {"+7,", "7"},
+        {"12345678,", "12345678"},     {"0.1234567,", "0.1234567"},
+        {"-0.0,", "0"},                {",", std::nullopt},   {"5.,", "5"},
+        {".25,", ".25"},               {"1e5,", "1e5"},        {"-2.5E-1,", "-2.5E-1"},
+        {"2*3.5,", "3.5"},             {"", "3.5"},            {"4 ,", "4"},
+        {"6\t,", "6"},                {"123456789,", "123456789"},
+        {"1234567.89012345,", "1234567.89012345"},     // sixteen characters
+        {"123456.7890123456789,", "123456.7890123456789"},  // more
+        {"-12345678901234.5,", "-12345678901234.5"},   {"00000000000000001.5,", "1.5"},
+        {"12345678.5,", "12345678.5"}, {"123456789.5,", "123456789.5"}, {"1.12345678,", "1.12345678"},
+        {"-.5,", "-.5"},
+        {"1.2.3,", "1.2"},             {"", ".3"},             {"99.5,", "99.5"},
+        {"7.75", "7.75"},
+    };
+    std::string line;
+    for (const Token& t : tokens) line += t.text;
+    line += "\n";
+    for (const ItemKind kind : {ItemKind::Real32, ItemKind::Real64}) {
+        ReadCase c{line.c_str(), kind, {}};
+        for (const Token& t : tokens) {
+            if (!t.number) {
+                c.expected.push_back(std::nullopt);
+                continue;
+            }
+            const double v = std::strtod(*t.number, nullptr);
+            c.expected.push_back(kind == ItemKind::Real32 ? static_cast<double>(static_cast<float>(v)) : v);
+        }
+        for (const bool tail : {false, true}) {
+            SCOPED_TRACE(kind == ItemKind::Real32 ? "single precision" : "double precision");
+            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
+            int32_t next = 0;
+            const std::vector<double> got = read_case(c, &next, tail);
+            for (std::size_t i = 0; i < c.expected.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
+            }
+            EXPECT_EQ(next, 8);
         }
     }
 }
