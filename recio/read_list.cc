@@ -131,6 +131,11 @@ template <class T>
         // significant digits, as the scanner does.
         out[k++] = stored<T>((negative ? -v : v) + 0.0);
         p += r.stop + 1;
+        // A line end after the comma is passed over as take_plain passes it,
+        // so that a run goes on from one line to the next (a value and its
+        // comma a line, as a series is written); not after the statement's
+        // last item, whose record the statement leaves.
+        if (k < count && p[0] == '\r' && p[1] == '\n') p += 2;
     }
     s.p = p;
     return k;
@@ -159,6 +164,8 @@ bool take(CharSource& source, ListState& state, T* out, std::size_t count) {
             // The separator: a comma straight after, or as the list has it.
             if (*s.p == ',') {
                 ++s.p;
+                // A line end after it, as take_plain_run passes it over.
+                if (k + 1 < count && s.end - s.p >= 2 && s.p[0] == '\r' && s.p[1] == '\n') s.p += 2;
             } else {
                 skip_separator(s, st);
             }

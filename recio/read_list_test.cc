@@ -169,6 +169,55 @@ TEST(ReadList, CommaSeparatedRunsAndWhatEndsThem) {
     }
 }
 
+// A value and its comma a line, as a series is written, read in one
+// statement: runs go on across the line ends, and the forms that end them
+// (a null line, a repeat count, a blank line, a line of two values, an LF
+// alone) are read as the list has them. The statement's last value ends
+// with its comma and line end too: the next statement reads the line after.
+TEST(ReadList, AValueAndItsCommaALine) {
+    struct Line {
+        const char* text;
+        std::vector<std::optional<const char*>> numbers;  // as the library reads them; nullopt: a null
+    };
+    const Line lines[] = {
+        {"2710.349,\r\n", {"2710.349"}},  {"2778.801,\r\n", {"2778.801"}}, {"-17,\r\n", {"-17"}},
+        {",\r\n", {std::nullopt}},       {"0.5,\r\n", {"0.5"}},           {"2*3.25,\r\n", {"3.25", "3.25"}},
+        {"\r\n", {}},                     {"1e3,\r\n", {"1e3"}},           {"4,5.5,\r\n", {"4", "5.5"}},
+        {"12345678.1234567,\n", {"12345678.1234567"}},                    {"6.5,\r\n", {"6.5"}},
+        {"  7.125,\r\n", {"7.125"}},      {"99,\r\n", {"99"}},
+    };
+    std::string text;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        for (const Line& l : lines) text += l.text;
+    }
+    for (const ItemKind kind : {ItemKind::Real32, ItemKind::Real64}) {
+        ReadCase c{text.c_str(), kind, {}};
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            for (const Line& l : lines) {
+                for (const auto& number : l.numbers) {
+                    if (!number) {
+                        c.expected.push_back(std::nullopt);
+                        continue;
+                    }
+                    const double v = std::strtod(*number, nullptr);
+                    c.expected.push_back(kind == ItemKind::Real32 ? static_cast<double>(static_cast<float>(v)) : v);
+                }
+            }
+        }
+        for (const bool tail : {false, true}) {
+            SCOPED_TRACE(kind == ItemKind::Real32 ? "single precision" : "double precision");
+            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
+            int32_t next = 0;
+            const std::vector<double> got = read_case(c, &next, tail);
+            for (std::size_t i = 0; i < c.expected.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
+            }
+            EXPECT_EQ(next, 8);
+        }
+    }
+}
+
 TEST(ReadList, MixedKindsInOneStatement) {
     sorv_test::Scratch dir;
     open_unit(21, put_file(dir, "in.csv", "1, 40000, 1600\n2.5 -3\n"));
