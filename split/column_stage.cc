@@ -56,7 +56,7 @@ uint16_t stage_line(char* out, std::string_view cell, bool wide, const MissingMa
             length = 2 | ColumnStage::problem;
         }
     }
-    const size_t value = length == 2 ? 0 : n;
+    const size_t value = (length & ~ColumnStage::problem) - 2u;
     out[value] = '\r';
     out[value + 1] = '\n';
     return length;
