@@ -41,11 +41,9 @@ uint16_t stage_line(char* out, std::string_view cell, bool wide, const MissingMa
     uint16_t length = 2;
     if (wide && n <= 16) {
         // The 16 bytes are copied whole; only the cell's own count.
-        const uint64_t w0 = scan::load8(cell.data()), w1 = scan::load8(cell.data() + 8);
-        std::memcpy(out, &w0, 8);
-        std::memcpy(out + 8, &w1, 8);
+        std::memcpy(out, cell.data(), 16);
         if (!is_missing(cell, markers)) {
-            if (n != 0 && numeric_words::numeric(w0, w1, n)) length = static_cast<uint16_t>(n + 2);
+            if (numeric_words::numeric16(cell.data(), n)) length = static_cast<uint16_t>(n + 2);
             else length = 2 | ColumnStage::problem;
         }
     } else if (!is_missing(cell, markers)) {
@@ -87,10 +85,11 @@ void stage_columns(ColumnStage& stage, const TextTable& table, int32_t c, const 
     const uint64_t* const field_base = table.field_base.get();
     const uint32_t* const field_end = table.field_end.get();
     const uint64_t skip = static_cast<uint64_t>(c) - 1;
+    const MissingMarkers marker_texts = markers;  // a copy no store of a line can reach
     // Each row's stretch of the table is asked for ahead in two stages: the
     // ends of its fields two distances on (their place needs only the row's
     // first field), the text one distance on (its place needs those ends).
-    constexpr int32_t ahead = 8;
+    constexpr int32_t ahead = 12;
     for (int32_t r = stage.first_row; r <= last_row; ++r) {
         if (last_row - r >= 2 * ahead) {
             const uint64_t first = table.first_field(r + 2 * ahead);
@@ -101,9 +100,13 @@ void stage_columns(ColumnStage& stage, const TextTable& table, int32_t c, const 
             }
         }
         if (last_row - r >= ahead) {
-            __builtin_prefetch(table.cell(c, r + ahead).data());
+            const char* from = table.cell(c, r + ahead).data();
             const std::string_view last = table.cell(c + width - 1, r + ahead);
-            __builtin_prefetch(last.data() + last.size());
+            const char* to = last.data() + last.size();
+            if (from != nullptr && to != nullptr && from < to) {
+                for (const char* line = from; line < to; line += 64) __builtin_prefetch(line);
+            }
+            __builtin_prefetch(to);
         }
         const uint64_t first = table.first_field(r);
         const uint64_t count = table.first_field(r + 1) - first;
@@ -127,7 +130,7 @@ void stage_columns(ColumnStage& stage, const TextTable& table, int32_t c, const 
                 limit[j] = out[j];  // nothing more fits: the column stays given up
                 continue;
             }
-            const uint16_t length = stage_line(out[j], cell, cell.data() != nullptr && text_end - cell.data() >= 16, markers);
+            const uint16_t length = stage_line(out[j], cell, cell.data() != nullptr && text_end - cell.data() >= 16, marker_texts);
             out[j] += length & ~ColumnStage::problem;
             *entry = length;
         }

@@ -94,9 +94,12 @@ TEST(ColumnStage, StagedColumnsWriteWhatTheTableGives) {
 TEST(ColumnStage, AColumnOutgrowingItsRoomIsLeftToTheTable) {
     // Column 3 holds one cell far longer than the average line.
     std::string values;
-    for (int r = 0; r < 30; ++r)
-        values += "," + std::to_string(r) + "," + (r == 20 ? std::string(400, '5') : std::to_string(r * 2)) + "," +
-                  std::to_string(r * 3) + "\n";
+    const std::string long_cell(400, '5');
+    for (int r = 0; r < 30; ++r) {
+        values.append(",").append(std::to_string(r)).append(",");
+        values.append(r == 20 ? long_cell : std::to_string(r * 2));
+        values.append(",").append(std::to_string(r * 3)).append("\n");
+    }
     const TextTable table = table_test::load_bytes(with_header(values));
     const MissingMarkers markers{};
     ColumnStage stage;
@@ -111,7 +114,7 @@ TEST(ColumnStage, AColumnOutgrowingItsRoomIsLeftToTheTable) {
         EXPECT_EQ(write_column(table, c, 11, table.rows, markers, &stage).file, direct.file);
     }
     // The long cell is there whole.
-    EXPECT_NE(write_column(table, 3, 11, table.rows, markers, &stage).file.find(std::string(400, '5') + "\r\n"),
+    EXPECT_NE(write_column(table, 3, 11, table.rows, markers, &stage).file.find(long_cell + "\r\n"),
               std::string::npos);
 }
 

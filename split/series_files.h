@@ -2,6 +2,10 @@
 // log, with the rule that decides what each value line holds.
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -50,10 +54,11 @@ inline uint64_t gather(const char* p, size_t n) {
     return byte(0) | byte(n >> 1) | byte(n - 1);
 }
 
-// High bits of the first n bytes (n from 0 to 8).
-inline uint64_t first_bytes(size_t n) {
-    return n >= 8 ? scan::highs : scan::highs & ((uint64_t{1} << (8 * n)) - 1);
-}
+// High bits of the first n bytes, for n from 0 to 8: looked up, so that
+// texts of varied lengths take one path.
+inline constexpr uint64_t leading_highs[9] = {
+    0, 0x80, 0x8080, 0x808080, 0x80808080, 0x8080808080, 0x808080808080, 0x80808080808080, scan::highs};
+inline uint64_t first_bytes(size_t n) { return leading_highs[n < 8 ? n : 8]; }
 
 // High bit of each byte of w that is a digit: below 0x80, at least '0' and
 // below '9' + 1 (each sum stays within its byte).
@@ -72,6 +77,36 @@ inline bool numeric(uint64_t w0, uint64_t w1, size_t n) {
     const uint64_t other = (in0 & ~digits(w0) & ~points0 & ~minus) | (in1 & ~digits(w1) & ~points1);
     const uint64_t points = points0 | points1 >> 1;
     return other == 0 && (points & (points - 1)) == 0;
+}
+
+// The text of n bytes (0 to 16) at p, with 16 bytes readable from p.
+inline bool portable_numeric16(const char* p, size_t n) {
+    return n != 0 && numeric(scan::load8(p), scan::load8(p + 8), n);
+}
+
+#if defined(__SSE2__)
+// The same test with the 16-byte compares that every x86-64 processor has:
+// each byte a digit, a point, or a minus in first place; at most one point.
+inline bool sse2_numeric16(const char* p, size_t n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i from_zero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
+    const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    const unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')))) & 1u;
+    const unsigned fine = static_cast<unsigned>(_mm_movemask_epi8(digit)) | points | minus;
+    const unsigned in = (1u << n) - 1;
+    const unsigned text_points = points & in;
+    return n != 0 && (fine & in) == in && (text_points & (text_points - 1)) == 0;
+}
+#endif
+
+// The test of a text of at most 16 bytes with 16 bytes readable from its start.
+inline bool numeric16(const char* p, size_t n) {
+#if defined(__SSE2__)
+    return sse2_numeric16(p, n);
+#else
+    return portable_numeric16(p, n);
+#endif
 }
 
 inline bool check(const char* p, size_t n) {

@@ -73,7 +73,16 @@ TEST(IsNumericText, AgreesWithTheRuleByteByByte) {
                 const uint64_t pick = state % 40;
                 text[i] = pick < sizeof alphabet ? alphabet[pick] : static_cast<char>('0' + pick % 10);
             }
-            ASSERT_EQ(is_numeric_text(text), numeric_by_bytes(text)) << n << ": " << text;
+            const bool expected = numeric_by_bytes(text);
+            ASSERT_EQ(is_numeric_text(text), expected) << n << ": " << text;
+            if (n > 16) continue;
+            // The forms that read 16 bytes, whatever follows the text.
+            char padded[16];
+            for (size_t i = 0; i < 16; ++i) padded[i] = i < n ? text[i] : alphabet[(state >> (4 * i)) % sizeof alphabet];
+            ASSERT_EQ(numeric_words::portable_numeric16(padded, n), expected) << n << ": " << text;
+#if defined(__SSE2__)
+            ASSERT_EQ(numeric_words::sse2_numeric16(padded, n), expected) << n << ": " << text;
+#endif
         }
     }
 }
