@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int32_t first_value_row = 11;
-// The most memory the columns copied out side by side may take.
+// The most memory the value lines made side by side may take.
 constexpr uint64_t stage_budget = uint64_t{4} << 20;
 
 // Everything one run keeps from reading the header to the last column.
