@@ -8,12 +8,14 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "calendar.h"
+#include "column_stage.h"
 #include "console.h"
 #include "date_time.h"
 #include "formatting.h"
@@ -30,6 +32,8 @@
 namespace {
 
 constexpr int32_t first_value_row = 11;
+// The most memory the value lines made side by side may take.
+constexpr uint64_t stage_budget = uint64_t{4} << 20;
 
 // Everything one run keeps from reading the header to the last column.
 struct SplitRun {
@@ -40,6 +44,7 @@ struct SplitRun {
     int32_t series_number = 0;
     MissingMarkers markers;
     SplitLog log;
+    ColumnStage stage;
     bool write_failed = false;  // some series file did not take all its bytes
 };
 
@@ -109,7 +114,7 @@ void split_column(SplitRun& run, int32_t c) {
     }
     bool written = write_series_file(out.fd, table, c, static_cast<int32_t>(f),
                                      static_cast<int32_t>(l), first_date, last_date, run.step,
-                                     run.markers, run.date_unit, run.log);
+                                     run.markers, run.date_unit, run.log, &run.stage);
     if (written) written = finish_output(out);
     else abandon_output(out);
     if (!written) {
@@ -209,8 +214,17 @@ int split(int argc, char** argv) {
         return 1;
     }
 
+    // The value lines are made a few columns at a time in part of the room
+    // the loader gave back (at least one byte per field, its separator or
+    // line end, less the partly used pages), so memory stays below what
+    // loading took.
+    const uint64_t fields = table.first_field(table.rows + 1);
+    plan_stage(run.stage, table, first_value_row, std::min<uint64_t>(stage_budget, fields / 8 * 7));
     const int32_t last_column = table.columns;
-    for (int64_t c = 2; c <= last_column; ++c) split_column(run, static_cast<int32_t>(c));
+    for (int64_t c = 2; c <= last_column; ++c) {
+        if (c >= run.stage.next_column) stage_columns(run.stage, table, static_cast<int32_t>(c), run.markers);
+        split_column(run, static_cast<int32_t>(c));
+    }
 
     // A file that could not be written in full is not a success.
     {

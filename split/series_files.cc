@@ -1,7 +1,9 @@
 #include "series_files.h"
 
+#include "column_stage.h"
 #include "console.h"
 #include "formatting.h"
+#include "scan.h"
 #include "write_all.h"
 
 namespace {
@@ -43,6 +45,19 @@ struct BlockWriter {
         text.copy(block + used, text.size());
         used += text.size();
     }
+    // text + line_end; short texts are copied a word at a time.
+    void append_line(std::string_view text) {
+        const size_t n = text.size();
+        if (n + line_end.size() > sizeof block - used) {
+            append(text);
+            append(line_end);
+            return;
+        }
+        scan::move_short(block + used, text.data(), n);
+        block[used + n] = line_end[0];
+        block[used + n + 1] = line_end[1];
+        used += n + line_end.size();
+    }
     bool flush() {
         written = written && write_text(out, std::string_view(block, used));
         used = 0;
@@ -50,27 +65,22 @@ struct BlockWriter {
     }
 };
 
+// Asks for the end of the cell (c, r) from memory; rows past the last and
+// cells past a row's last field have none.
+void prefetch_cell_end(const TextTable& table, int32_t c, int32_t r) {
+    const uint64_t first = table.first_field(r);
+    if (static_cast<uint64_t>(c) > table.first_field(r + 1) - first) return;
+    const uint64_t k = first + static_cast<uint64_t>(c) - 1;
+    __builtin_prefetch(&table.field_end[k]);
+    // The text begins at the end of the field before (same block only).
+    if ((k & TextTable::block_mask) != 0) __builtin_prefetch(&table.field_end[k - 1]);
+}
+
 }  // namespace
 
 void log_info(SplitLog& log, std::string_view text) { log_line(log, "    ", text); }
 
 void log_problem(SplitLog& log, std::string_view text) { log_line(log, "*** ", text); }
-
-bool is_numeric_text(std::string_view text) {
-    if (text.empty()) return false;
-    bool seen_point = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch >= '0' && ch <= '9') continue;
-        if (ch == '.' && !seen_point) {
-            seen_point = true;
-            continue;
-        }
-        if (ch == '-' && i == 0) continue;
-        return false;
-    }
-    return true;
-}
 
 std::string non_numeric_message(int32_t c, int64_t r, std::string_view cell) {
     std::string message = "Non numeric value in column ";
@@ -78,12 +88,8 @@ std::string non_numeric_message(int32_t c, int64_t r, std::string_view cell) {
     return message.append(cell);
 }
 
-std::string_view value_line(std::string_view cell, const MissingMarkers& markers, int32_t c,
-                            int32_t r, SplitLog& log) {
-    if (cell == markers.m1 || cell == markers.m2 || cell == markers.m3) return {};
-    if (is_numeric_text(cell)) return cell;
+void report_non_numeric(SplitLog& log, int32_t c, int32_t r, std::string_view cell) {
     log_problem(log, non_numeric_message(c, r, cell));
-    return {};
 }
 
 std::string series_file_name(int32_t number, std::string_view title) {
@@ -102,7 +108,7 @@ bool write_registry(int fd, const DateTime& start, const DateTime& end,
 bool write_series_file(int fd, const TextTable& table, int32_t c, int32_t first_row,
                        int32_t last_row, const DateTime& first_date, const DateTime& last_date,
                        const DateTime& step, const MissingMarkers& markers, DateUnit unit,
-                       SplitLog& log) {
+                       SplitLog& log, const ColumnStage* stage) {
     std::string head;
     head.append(table.cell(c, 10)).append(",").append(table.cell(c, 9)).append(",");
     append_line(head, table.cell(c, 8));
@@ -118,16 +124,33 @@ bool write_series_file(int fd, const TextTable& table, int32_t c, int32_t first_
 
     BlockWriter writer(fd);
     writer.append(head);
-    // Consecutive cells of a column lie a whole row apart in the table's text,
-    // so each is asked for from memory well before it is needed.
-    constexpr int64_t ahead = 16;
-    for (int64_t r = first_row; r <= last_row; ++r) {
-        const auto row = static_cast<int32_t>(r);
-        if (r + ahead <= last_row) {
-            __builtin_prefetch(table.cell(c, static_cast<int32_t>(r + ahead)).data());
+    if (stage != nullptr && stage_holds(*stage, c) && first_row >= stage->first_row &&
+        last_row - stage->first_row < stage->rows) {
+        // The lines are ready: they go out as runs of bytes, broken only
+        // where a cell's problem is reported, in the order of the rows.
+        const StagedLines lines = staged_lines(*stage, c, first_row);
+        const char* run = lines.bytes;
+        size_t bytes = 0;
+        const uint16_t* entry = lines.lengths;
+        for (int32_t r = first_row; r <= last_row; ++r, ++entry) {
+            if (*entry & ColumnStage::problem) {
+                report_non_numeric(log, c, r, table.cell(c, r));
+            }
+            bytes += *entry & ~ColumnStage::problem;
         }
-        writer.append(value_line(table.cell(c, row), markers, c, row, log));
-        writer.append(line_end);
+        writer.append(std::string_view(run, bytes));
+        return writer.flush();
+    }
+    // Consecutive cells of a column lie a whole row apart in the table, so
+    // nearly every cell's end and text miss the cache. Both are asked for
+    // ahead in two stages: first the end of the cell two distances on (its
+    // place needs only the row's first field, which is near), then the text
+    // of the cell one distance on, whose end has arrived by then.
+    constexpr int32_t ahead = 16;
+    for (int32_t r = first_row; r <= last_row; ++r) {
+        if (last_row - r >= 2 * ahead) prefetch_cell_end(table, c, r + 2 * ahead);
+        if (last_row - r >= ahead) __builtin_prefetch(table.cell(c, r + ahead).data());
+        writer.append_line(value_line(table.cell(c, r), markers, c, r, log));
     }
     return writer.flush();
 }

@@ -45,6 +45,48 @@ TEST(IsNumericText, DigitsOnePointLeadingMinus) {
     for (const auto& [text, numeric] : cases) EXPECT_EQ(is_numeric_text(text), numeric) << text;
 }
 
+// The rule read one byte at a time, to check the word-wise test against.
+bool numeric_by_bytes(const std::string& text) {
+    if (text.empty()) return false;
+    int points = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '.') ++points;
+        else if (!(ch == '-' && i == 0) && !(ch >= '0' && ch <= '9')) return false;
+    }
+    return points <= 1;
+}
+
+TEST(IsNumericText, AgreesWithTheRuleByteByByte) {
+    // Every length to beyond two words, each place taking bytes near the
+    // digits' edges, the point, the minus, and bytes above 0x7f.
+    const char alphabet[] = {'0', '5', '9', '.', '-', '/', ':', '+', ' ', '\0', '\x80', '\xb0', '\xb9', 'e'};
+    uint64_t state = 88172645463325252ull;
+    for (size_t n = 0; n <= 20; ++n) {
+        for (int trial = 0; trial < 3000; ++trial) {
+            std::string text(n, '0');
+            for (size_t i = 0; i < n; ++i) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                // Mostly digits, so that longer texts can still be numeric.
+                const uint64_t pick = state % 40;
+                text[i] = pick < sizeof alphabet ? alphabet[pick] : static_cast<char>('0' + pick % 10);
+            }
+            const bool expected = numeric_by_bytes(text);
+            ASSERT_EQ(is_numeric_text(text), expected) << n << ": " << text;
+            if (n > 16) continue;
+            // The forms that read 16 bytes, whatever follows the text.
+            char padded[16];
+            for (size_t i = 0; i < 16; ++i) padded[i] = i < n ? text[i] : alphabet[(state >> (4 * i)) % sizeof alphabet];
+            ASSERT_EQ(numeric_words::portable_numeric16(padded, n), expected) << n << ": " << text;
+#if defined(__SSE2__)
+            ASSERT_EQ(numeric_words::sse2_numeric16(padded, n), expected) << n << ": " << text;
+#endif
+        }
+    }
+}
+
 TEST(ValueLine, MarkersFirstThenNumbersThenAProblem) {
     TempLog log;
     const MissingMarkers markers{"NA", "-999", ""};

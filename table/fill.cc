@@ -1,5 +1,6 @@
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "fields.h"
@@ -14,6 +15,7 @@ struct FieldSink {
     char* out;       // where the next field's text goes; never past what is still to be read
     uint64_t k;      // fields stored so far
     uint64_t limit;  // fields measured
+    const char* readable_end;  // the end of the text's memory
     // Set when a field's text ends beyond what 32 bits reach from its
     // block's base. The table is then given up; the pass stops before the
     // next bad quote could be counted (see fill_line).
@@ -35,7 +37,16 @@ struct FieldSink {
     void take(const char* begin, const char* end) {
         const size_t length = static_cast<size_t>(end - begin);
         char* start = out;
-        scan::move_short(out, begin, length);  // out never passes begin: only bytes already read are written
+        if (length <= 16 && begin - out >= 16 && readable_end - begin >= 16) {
+            // A short field moved as 16 bytes in one go, whatever its
+            // length: the bytes past it land before begin, on bytes already
+            // read, and are written over by the fields that follow.
+            char bytes[16];
+            std::memcpy(bytes, begin, 16);
+            std::memcpy(out, bytes, 16);
+        } else {
+            scan::move_short(out, begin, length);  // out never passes begin: only bytes already read are written
+        }
         out += length;
         store(start);
     }
@@ -107,7 +118,7 @@ LoadStatus fill_table(TextTable& table, const TableSize& size, WarningList& warn
     char* base = table.text.get();
     char* p = base;
     char* text_end = base + table.text_size;
-    FieldSink sink{table, base, 0, size.fields};
+    FieldSink sink{table, base, 0, size.fields, base + table.text.get_deleter().bytes};
     int32_t r = 1;
     for (; p < text_end && r <= size.rows; ++r) {
         char* line_end;
