@@ -2,6 +2,7 @@
 // in MB given as the first argument): wall time and peak resident memory of
 // each run, taken from the child process.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +27,13 @@ int main(int argc, char** argv) {
     const sorv_test::RunOptions run = sorv_test::timed_run(dir, {input});
     std::vector<double> seconds;
     long peak_kb = 0;
+    const std::string output = dir + "/ragged-flipped.csv";
     for (int i = 0; i < runs; ++i) {
+        // Each run writes its output afresh, as a first run does: the previous
+        // run's output is removed first, and the time the system takes to drop
+        // its pages is not counted as this run's.
+        unlink(output.c_str());
+        sync();
         const sorv_test::RunResult r = sorv_test::run_program("sorvflip", run);
         if (r.status != 0) {
             std::printf("sorvflip failed\n");
