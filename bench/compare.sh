@@ -322,6 +322,19 @@ seconds() {
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
 }
 
+# Each timed run writes its outputs afresh, as a first run does: the files
+# that the input generation did not make are removed before it, and the time
+# the system takes to drop their pages is not counted as the run's.
+fresh_outputs() {
+  local f keep k
+  for f in *; do
+    keep=0
+    for k in "${input_files[@]}"; do [ "$f" = "$k" ] && keep=1; done
+    [ "$keep" = 1 ] || rm -rf -- "$f"
+  done
+  sync
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 cores=$(nproc 2>/dev/null || echo "?")
@@ -343,6 +356,7 @@ for prog in "${programs[@]}"; do
   "input_$prog" "$dir"
   size=$(du -k "$dir" | awk '{ printf "%.1f MB", $1 / 1024 }')
   cd "$dir"
+  input_files=(*)
   # One run of each first, outside the timing: the input in the page cache,
   # and a peer that fails stops here.
   read -r -a args <<< "$(program_args "$prog")"
@@ -352,7 +366,9 @@ for prog in "${programs[@]}"; do
   theirs=()
   ratios=()
   for ((i = 0; i < pairs; i++)); do
+    fresh_outputs
     a=$(seconds "$bin/$prog" "${args[@]+"${args[@]}"}") || { echo "$prog failed" >&2; exit 1; }
+    fresh_outputs
     b=$(seconds "peer_$prog") || { echo "the peer of $prog failed" >&2; exit 1; }
     ours+=("$a")
     theirs+=("$b")
