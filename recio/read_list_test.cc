@@ -116,6 +116,36 @@ TEST(ReadList, ExamplesAndRules) {
     }
 }
 
+// Reads `text` into real items of both kinds in one statement, near the end
+// of the file and well inside the buffer, and expects each item to hold the
+// C library's conversion of its number (rounded to single precision for a
+// single-precision item; nullopt: a null, the item keeps its old value), and
+// the next statement to read the line after.
+void expect_library_values(const std::string& text, const std::vector<std::optional<const char*>>& numbers) {
+    for (const ItemKind kind : {ItemKind::Real32, ItemKind::Real64}) {
+        ReadCase c{text.c_str(), kind, {}};
+        for (const auto& number : numbers) {
+            if (!number) {
+                c.expected.push_back(std::nullopt);
+                continue;
+            }
+            const double v = std::strtod(*number, nullptr);
+            c.expected.push_back(kind == ItemKind::Real32 ? static_cast<double>(static_cast<float>(v)) : v);
+        }
+        for (const bool tail : {false, true}) {
+            SCOPED_TRACE(kind == ItemKind::Real32 ? "single precision" : "double precision");
+            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
+            int32_t next = 0;
+            const std::vector<double> got = read_case(c, &next, tail);
+            for (std::size_t i = 0; i < c.expected.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
+            }
+            EXPECT_EQ(next, 8);
+        }
+    }
+}
+
 // Real items on a line of numbers each followed straight by a comma, read
 // one after another, among the forms that end such a run: blanks, null
 // values, repeat counts, exponents, signs, more digits before or after the
@@ -143,30 +173,12 @@ TEST(ReadList, CommaSeparatedRunsAndWhatEndsThem) {
         {"7.75", "7.75"},
     };
     std::string line;
-    for (const Token& t : tokens) line += t.text;
-    line += "\n";
-    for (const ItemKind kind : {ItemKind::Real32, ItemKind::Real64}) {
-        ReadCase c{line.c_str(), kind, {}};
-        for (const Token& t : tokens) {
-            if (!t.number) {
-                c.expected.push_back(std::nullopt);
-                continue;
-            }
-            const double v = std::strtod(*t.number, nullptr);
-            c.expected.push_back(kind == ItemKind::Real32 ? static_cast<double>(static_cast<float>(v)) : v);
-        }
-        for (const bool tail : {false, true}) {
-            SCOPED_TRACE(kind == ItemKind::Real32 ? "single precision" : "double precision");
-            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
-            int32_t next = 0;
-            const std::vector<double> got = read_case(c, &next, tail);
-            for (std::size_t i = 0; i < c.expected.size(); ++i) {
-                SCOPED_TRACE(i);
-                EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
-            }
-            EXPECT_EQ(next, 8);
-        }
+    std::vector<std::optional<const char*>> numbers;
+    for (const Token& t : tokens) {
+        line += t.text;
+        numbers.push_back(t.number);
     }
+    expect_library_values(line + "\n", numbers);
 }
 
 // A value and its comma a line, as a series is written, read in one
@@ -187,35 +199,14 @@ TEST(ReadList, AValueAndItsCommaALine) {
         {"  7.125,\r\n", {"7.125"}},      {"99,\r\n", {"99"}},
     };
     std::string text;
+    std::vector<std::optional<const char*>> numbers;
     for (int repeat = 0; repeat < 3; ++repeat) {
-        for (const Line& l : lines) text += l.text;
-    }
-    for (const ItemKind kind : {ItemKind::Real32, ItemKind::Real64}) {
-        ReadCase c{text.c_str(), kind, {}};
-        for (int repeat = 0; repeat < 3; ++repeat) {
-            for (const Line& l : lines) {
-                for (const auto& number : l.numbers) {
-                    if (!number) {
-                        c.expected.push_back(std::nullopt);
-                        continue;
-                    }
-                    const double v = std::strtod(*number, nullptr);
-                    c.expected.push_back(kind == ItemKind::Real32 ? static_cast<double>(static_cast<float>(v)) : v);
-                }
-            }
-        }
-        for (const bool tail : {false, true}) {
-            SCOPED_TRACE(kind == ItemKind::Real32 ? "single precision" : "double precision");
-            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
-            int32_t next = 0;
-            const std::vector<double> got = read_case(c, &next, tail);
-            for (std::size_t i = 0; i < c.expected.size(); ++i) {
-                SCOPED_TRACE(i);
-                EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
-            }
-            EXPECT_EQ(next, 8);
+        for (const Line& l : lines) {
+            text += l.text;
+            numbers.insert(numbers.end(), l.numbers.begin(), l.numbers.end());
         }
     }
+    expect_library_values(text, numbers);
 }
 
 TEST(ReadList, MixedKindsInOneStatement) {

@@ -6,23 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "temp_file.h"
 #include "test_files.h"
 
 namespace {
 
-struct TempFile {
-    std::FILE* file = std::tmpfile();
-    int fd = fileno(file);
-    ~TempFile() { std::fclose(file); }
-    std::string bytes() const {
-        std::string text;
-        char buffer[4096];
-        ssize_t n;
-        for (off_t at = 0; (n = pread(fd, buffer, sizeof buffer, at)) > 0; at += n)
-            text.append(buffer, static_cast<size_t>(n));
-        return text;
-    }
-};
+using split_test::TempFile;
 
 // The series file and log of column c, rows first..last, read straight from
 // the table or from the stage.

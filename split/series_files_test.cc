@@ -8,24 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "temp_file.h"
 #include "test_files.h"
 
 namespace {
 
-// An anonymous temporary file, read back as bytes.
-struct TempFile {
-    std::FILE* file = std::tmpfile();
-    int fd = fileno(file);
-    ~TempFile() { std::fclose(file); }
-    std::string bytes() const {
-        std::string text;
-        char buffer[4096];
-        ssize_t n;
-        for (off_t at = 0; (n = pread(fd, buffer, sizeof buffer, at)) > 0; at += n)
-            text.append(buffer, static_cast<size_t>(n));
-        return text;
-    }
-};
+using split_test::TempFile;
 
 // A log in a temporary file.
 struct TempLog {
