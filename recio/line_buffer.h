@@ -29,23 +29,8 @@ extern LineBuffer line_buffer;
 // the line end, or the line is built in own storage.
 constexpr std::size_t kInPlaceRoom = 512;
 
-// Starts an empty line, in place at the end of the unit's output buffer when
-// that has the room, else in own storage.
-inline void line_start_in_place(Unit& u) {
-    LineBuffer& b = line_buffer;
-    b.len = 0;
-    if (u.out_buf != nullptr && kOutBufSize - u.out_len >= kInPlaceRoom) {
-        b.data = u.out_buf + u.out_len;
-        b.cap = kInPlaceRoom - 2;  // the line end follows
-        b.in_place = &u;
-    } else {
-        b.data = b.own;
-        b.cap = b.own_cap;
-        b.in_place = nullptr;
-    }
-}
-
-// Back to own storage, as every statement but a list-directed write expects.
+// Starts an empty line in own storage, as every statement but a
+// list-directed write expects.
 inline void line_use_own() {
     LineBuffer& b = line_buffer;
     b.data = b.own;
@@ -53,6 +38,21 @@ inline void line_use_own() {
     b.in_place = nullptr;
     b.len = 0;
 }
+
+// Starts an empty line, in place at the end of the unit's output buffer when
+// that has the room, else in own storage.
+inline void line_start_in_place(Unit& u) {
+    LineBuffer& b = line_buffer;
+    if (u.out_buf == nullptr || kOutBufSize - u.out_len < kInPlaceRoom) {
+        line_use_own();
+        return;
+    }
+    b.data = u.out_buf + u.out_len;
+    b.cap = kInPlaceRoom - 2;  // the line end follows
+    b.in_place = &u;
+    b.len = 0;
+}
+
 
 // Makes room for n more characters; exhausted memory ends the run (113,
 // "malloc failure").
