@@ -173,14 +173,19 @@ void flush_unit(Unit& u) {
     if (err != 0) fail_on(unit_number(u), err, "write");
 }
 
+// Nothing read ahead, and the end of the file not yet met.
+inline void empty_read_buffer(Unit& u) {
+    u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
+    u.in_eof = false;
+}
+
 // Puts the file position back to the first byte not yet consumed by the
 // reader and forgets the read-ahead, before the unit is written.
 void drop_read_ahead(Unit& u) {
     if (u.in_pos != u.in_end) {
         ::lseek(u.fd, -static_cast<off_t>(u.in_end - u.in_pos), SEEK_CUR);
     }
-    u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
-    u.in_eof = false;
+    empty_read_buffer(u);
 }
 
 // Writes out, cuts and closes the unit, going on to the end whatever fails,
@@ -214,8 +219,7 @@ Failure close_unit_now(int32_t number) {
     u.fd = -1;
     if (f.unit < 0) u.name = nullptr;
     u.can_read = u.can_write = u.last_was_write = u.at_end = u.seekable = u.output = false;
-    u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
-    u.in_eof = false;
+    empty_read_buffer(u);
     u.out_len = 0;
     return f;
 }
@@ -459,8 +463,7 @@ namespace {
     sys::close_file(u.fd);  // read only: nothing of it can be lost
     u.fd = fd;
     u.can_read = u.can_write = true;
-    u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
-    u.in_eof = false;
+    empty_read_buffer(u);
 }
 
 // The checks and resets of a write statement's start, in full.
@@ -489,8 +492,7 @@ Unit& start_writing(int32_t number, std::string_view context, bool list_directed
     if (setup_done && number >= 0 && number < kUnitCount) [[likely]] {
         Unit& u = unit_table[number];
         if (u.connected && u.can_write && u.in_pos == u.in_end) [[likely]] {
-            u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
-            u.in_eof = false;
+            empty_read_buffer(u);
             u.last_was_write = true;
             return u;
         }
@@ -627,8 +629,7 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
     u.at_end = false;
     u.seekable = can_be_cut(fd);
     u.output = output;
-    u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
-    u.in_eof = false;
+    empty_read_buffer(u);
     u.out_len = 0;
     if (output && u.seekable && sys::truncate_file(fd, 0) != 0) io_fatal(111, "endfile");
 }
