@@ -20,3 +20,11 @@ struct HpfiltState {
 // Needs n >= 2.
 void hpfilt(const double* y, double* d, double* t, double* v, int32_t ldv, int32_t n, double lambda,
             int16_t reuse, HpfiltState& state);
+
+// The same t and d as hpfilt, bit for bit, for a caller that keeps no work
+// table. The table's recursion depends on n and lambda alone, and its state
+// soon repeats (for the usual lambdas it settles to one row within a few
+// hundred rows): only the rows up to the first repeat are computed and
+// stored, in work (room for 3 * (n - 2) values, its content unspecified on
+// return), and the passes read the later rows from them. Needs n >= 2.
+void hpfilt_trend(const double* y, double* d, double* t, double* work, int32_t n, double lambda);

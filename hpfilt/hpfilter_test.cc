@@ -6,6 +6,7 @@
 // ways of dividing against each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -178,8 +179,16 @@ void literal_hpfilt(const std::vector<double>& yv, std::vector<double>& dv, std:
     for (int i = 1; i <= n; ++i) d(i) = y(i) - t(i);
 }
 
+// The same values bit for bit, but any not-a-number alike: which operand's
+// sign and payload a not-a-number carries depends on the order the compiler
+// puts the operands of an addition or multiplication in, and the written text
+// of one does not show them.
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::isnan(a[i]) ? !std::isnan(b[i]) : std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return false;
+    }
+    return true;
 }
 
 TEST(Hpfilt, EqualsTheRecursionsWrittenOut) {
@@ -207,6 +216,47 @@ TEST(Hpfilt, EqualsTheRecursionsWrittenOut) {
             EXPECT_TRUE(same_bits(reused.d, d));
         }
     }
+}
+
+// The filter without a kept table against the one with it, bit for bit, for
+// parameters whose table settles to one row (1600, 6.25, 14400), runs into a
+// longer cycle (1: 4 rows, 400: 12 rows, 1e6: 237 rows; -1: 15 rows), does
+// not repeat within the series (1e10, -1600), or breaks down (0: the state is
+// not a number). The lengths n reach past the repeats found (the longest,
+// for 1e6, within 1 600 rows).
+TEST(HpfiltTrend, EqualsTheFilterWithItsTable) {
+    std::mt19937 gen(14400);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (double lambda : {1600.0, 6.25, 14400.0, 1.0, 400.0, 1e6, -1.0, 1e10, -1600.0, 0.0}) {
+        for (int n : {2, 3, 4, 5, 17, 300, 5000}) {
+            SCOPED_TRACE(lambda);
+            SCOPED_TRACE(n);
+            std::vector<double> y(static_cast<std::size_t>(n));
+            double level = 2700;
+            for (double& x : y) x = level += 15 + 40 * noise(gen);
+            const Filtered with_table = filter(y, lambda);
+            std::vector<double> t(y.size()), d(y.size()), work(3 * y.size());
+            hpfilt_trend(y.data(), d.data(), t.data(), work.data(), n, lambda);
+            EXPECT_TRUE(same_bits(t, with_table.t));
+            EXPECT_TRUE(same_bits(d, with_table.d));
+        }
+    }
+}
+
+// Where the table settles, the rows after the repeat are never written: a
+// long series leaves all but the start of the work space as it was.
+TEST(HpfiltTrend, StoresOnlyTheRowsBeforeTheRepeat) {
+    const int n = 100000;
+    std::vector<double> y(n);
+    for (int i = 0; i < n; ++i) y[i] = 2700.0 + 15.0 * i + 80.0 * std::sin(i / 9.0);
+    std::vector<double> t(y.size()), d(y.size()), work(3 * y.size(), -7.5);
+    hpfilt_trend(y.data(), d.data(), t.data(), work.data(), n, 1600.0);
+    // The state repeats after row 170 for lambda = 1600; the kept state it
+    // is compared with is renewed at rows 2 + 2^k - 1, so the repeat is seen
+    // by row 258: rows 3 to 258 are stored, three values each.
+    const std::size_t used = 3 * (258 - 2);
+    EXPECT_NE(work[used - 1], -7.5);
+    EXPECT_TRUE(std::all_of(work.begin() + used, work.end(), [](double x) { return x == -7.5; }));
 }
 
 TEST(PairDiv, BothWaysGiveTheSameQuotients) {

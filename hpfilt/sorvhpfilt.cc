@@ -15,10 +15,12 @@ constexpr int32_t kIn = 11;   // sorvextin.csv
 constexpr int32_t kOut = 12;  // sorvextout.csv
 
 // Everything a run holds, in a store sized from the count read. The series,
-// its trend, the series minus the trend and the filter's work table (n x 3)
-// lie one after another in one block: one large block is mapped in few large
-// pages, where four separate ones of a million values would each cost
-// thousands of page faults.
+// its trend, the series minus the trend and room for the filter's work table
+// (n x 3) lie one after another in one block: one large block is mapped in
+// few large pages, where four separate ones of a million values would each
+// cost thousands of page faults. The table's rows soon repeat, so for the
+// usual smoothing parameters only the first few hundred of its rows are
+// written, and the pages of the rest are never touched.
 struct Run {
     int16_t first = 0;  // the first count of the input: read, not used
     int32_t n = 0;      // observations
@@ -27,8 +29,7 @@ struct Run {
     double* x = nullptr;  // the series
     double* t = nullptr;  // its trend
     double* d = nullptr;  // the series minus the trend
-    double* v = nullptr;  // the work table of the filter
-    HpfiltState filter;
+    double* v = nullptr;  // room for the work table of the filter
 };
 
 // Reads the counts and lambda, then the n values in one statement. The store
@@ -48,7 +49,7 @@ void read_input(Run& run) {
 
 void compute(Run& run) {
     if (run.n >= 2) {
-        hpfilt(run.x, run.d, run.t, run.v, run.n, run.n, run.lambda, 0, run.filter);
+        hpfilt_trend(run.x, run.d, run.t, run.v, run.n, run.lambda);
     } else if (run.n == 1) {
         run.t[0] = run.x[0];  // a single value is its own trend
     }

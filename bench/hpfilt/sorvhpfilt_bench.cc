@@ -1,6 +1,7 @@
-// Speed of sorvhpfilt: the filter alone, and the whole program (read,
-// filter, write) on 1 000 000 observations, timed by the wall clock, with the
-// program's processor time and peak memory beside.
+// Speed of sorvhpfilt: the filter alone (with its table, and as the program
+// runs it), and the whole program (read, filter, write) on 1 000 000
+// observations, timed by the wall clock, with the program's processor time
+// and peak memory beside.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -34,6 +35,17 @@ void BM_HpfiltMillion(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HpfiltMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's way: no kept table, only the rows before the table repeats.
+void BM_HpfiltTrendMillion(benchmark::State& state) {
+    const std::vector<double> y = series();
+    std::vector<double> t(kN), d(kN), work(3 * static_cast<std::size_t>(kN));
+    for (auto _ : state) {
+        hpfilt_trend(y.data(), d.data(), t.data(), work.data(), kN, 1600.0);
+        benchmark::DoNotOptimize(t.data());
+    }
+}
+BENCHMARK(BM_HpfiltTrendMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SorvhpfiltMillionEndToEnd(benchmark::State& state) {
     char dir[] = "/tmp/hpfilt-bench-XXXXXX";
