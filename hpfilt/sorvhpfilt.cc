@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "fault_in.h"
 #include "hpfilter.h"
+#include "memory.h"
 #include "recio.h"
 #include "sorvhpfilt_help.h"
 
@@ -34,6 +36,8 @@ struct Run {
 
 // Reads the counts and lambda, then the n values in one statement. The store
 // is taken between the two reads; a count of zero or less gives an empty one.
+// While the values are read, a second thread makes the pages of the trend and
+// the deviations resident, which the filter would otherwise wait for.
 void read_input(Run& run) {
     open_unit(kIn, "sorvextin.csv");
     read_list(kIn, {&run.first, &run.n, &run.lambda});
@@ -44,7 +48,11 @@ void read_input(Run& run) {
     run.t = run.x + n;
     run.d = run.t + n;
     run.v = run.d + n;
+    sys::FaultIn pages;
+    // Only a large store is fresh memory, mapped for this run.
+    if (run.block.size() * sizeof(double) >= sys::huge_block_bytes) sys::start_fault_in(pages, run.t, run.v);
     read_list(kIn, {std::span<double>(run.x, n)});
+    sys::finish_fault_in(pages);
 }
 
 void compute(Run& run) {

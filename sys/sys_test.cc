@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "fault_in.h"
 #include "memory.h"
 #include "std_streams.h"
 #include "text.h"
@@ -100,6 +103,31 @@ TEST(ReleasePages, WholePagesReadAsZeroAfterwards) {
     sys::release_pages(a.get() + 100, a.get() + size);
     EXPECT_EQ(a[99], 'x');       // before the range
     EXPECT_EQ(a[size - 1], 0);   // a whole page inside it
+}
+
+// The pages of the range are resident once the helper is waited for, and
+// still read as zero; a range that is empty needs no helper.
+TEST(FaultIn, PagesOfTheRangeResidentAndZero) {
+    const size_t size = size_t{16} << 20;
+    sys::BigArray<char> a = sys::big_array<char>(size);
+    ASSERT_NE(a.get(), nullptr);
+    const long page = sysconf(_SC_PAGESIZE);
+    // Neither end on a page boundary: the pages the range only meets count too.
+    char* begin = a.get() + 3 * page + 5;
+    char* end = a.get() + size - 2 * page + 1;
+    sys::FaultIn f;
+    sys::start_fault_in(f, begin, end);
+    sys::finish_fault_in(f);
+    char* first = a.get() + 3 * page;
+    std::vector<unsigned char> resident(static_cast<size_t>((end - first + page - 1) / page));
+    ASSERT_EQ(mincore(first, static_cast<size_t>(end - first), resident.data()), 0);
+    for (size_t k = 0; k < resident.size(); ++k) ASSERT_TRUE(resident[k] & 1) << "page " << k;
+    for (char* p = begin; p < end; p += 4093) ASSERT_EQ(*p, 0);
+
+    sys::FaultIn none;
+    sys::start_fault_in(none, end, begin);
+    EXPECT_FALSE(none.started);
+    sys::finish_fault_in(none);
 }
 
 TEST(Text, CsvEnding) {
