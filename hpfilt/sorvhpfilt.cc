@@ -68,7 +68,7 @@ void write_trend(const Run& run) {
     // No trend: the file is ended at once, so that it is left empty rather
     // than holding the lines of an earlier run.
     if (run.n <= 0) end_file(kOut);
-    for (int32_t i = 0; i + 1 < run.n; ++i) write_list(kOut, {run.t[i], ","});
+    if (run.n > 1) write_list_lines(kOut, {run.t, static_cast<std::size_t>(run.n - 1)}, ",");
     if (run.n > 0) write_list(kOut, {run.t[run.n - 1]});
 }
 

@@ -53,5 +53,8 @@ FormatPtr parse_format(std::string_view text);
 
 // One list-directed write statement, e.g. write_list(12, {t[i], ","}).
 void write_list(int32_t unit, std::initializer_list<WriteItem> items);
+// The statements write_list(unit, {v, text}) for every v of values in
+// order, without building their item lists.
+void write_list_lines(int32_t unit, std::span<const double> values, std::string_view text);
 // One formatted write statement.
 void write_formatted(int32_t unit, const FormatPtr& format, std::initializer_list<WriteItem> items);

@@ -61,31 +61,53 @@ void put_text(Unit& u, std::string_view s) {
 
 using namespace recio;
 
-void write_list(int32_t unit, std::initializer_list<WriteItem> items) {
+namespace {
+
+// One list-directed statement: the items `put` puts, between the statement's
+// start and its line end.
+template <class Put>
+void list_statement(int32_t unit, const Put& put) {
     Unit& u = start_writing(unit, "list output start", true);
     statement_state.format_kind = 1;
     line_start_in_place(u);
-    for (const WriteItem& item : items) {
-        if (item.is_array) {
-            for (std::size_t k = 0; k < item.count; ++k) {
-                switch (item.kind) {
-                    case ItemKind::Int32: put_int(u, static_cast<const int32_t*>(item.array)[k]); break;
-                    case ItemKind::Real32: put_real(u, static_cast<const float*>(item.array)[k]); break;
-                    case ItemKind::Real64: put_real(u, static_cast<const double*>(item.array)[k]); break;
-                    default: break;
-                }
-            }
-            continue;
-        }
-        switch (item.kind) {
-            case ItemKind::Int16:
-            case ItemKind::Int32: put_int(u, item.i); break;
-            case ItemKind::Real32: put_real(u, item.f); break;
-            case ItemKind::Real64: put_real(u, item.d); break;
-            case ItemKind::Text: put_text(u, item.text()); break;
-        }
-    }
+    put(u);
     line_end(u);
     line_use_own();
     finish_writing(u);
+}
+
+}  // namespace
+
+void write_list(int32_t unit, std::initializer_list<WriteItem> items) {
+    list_statement(unit, [&](Unit& u) {
+        for (const WriteItem& item : items) {
+            if (item.is_array) {
+                for (std::size_t k = 0; k < item.count; ++k) {
+                    switch (item.kind) {
+                        case ItemKind::Int32: put_int(u, static_cast<const int32_t*>(item.array)[k]); break;
+                        case ItemKind::Real32: put_real(u, static_cast<const float*>(item.array)[k]); break;
+                        case ItemKind::Real64: put_real(u, static_cast<const double*>(item.array)[k]); break;
+                        default: break;
+                    }
+                }
+                continue;
+            }
+            switch (item.kind) {
+                case ItemKind::Int16:
+                case ItemKind::Int32: put_int(u, item.i); break;
+                case ItemKind::Real32: put_real(u, item.f); break;
+                case ItemKind::Real64: put_real(u, item.d); break;
+                case ItemKind::Text: put_text(u, item.text()); break;
+            }
+        }
+    });
+}
+
+void write_list_lines(int32_t unit, std::span<const double> values, std::string_view text) {
+    for (const double v : values) {
+        list_statement(unit, [&](Unit& u) {
+            put_real(u, v);
+            put_text(u, text);
+        });
+    }
 }

@@ -131,6 +131,27 @@ TEST(WriteList, ManyStatementsComeOutAsOne) {
     }
 }
 
+// One statement a value, each the value then a text: the lines of those
+// statements, across the buffer's end, with the break a long text makes, and
+// nothing for no values.
+TEST(WriteList, LinesOfAValueAndAText) {
+    const std::vector<double> four = {2737.21493, -0.5, 0.0, 1e10};
+    const std::string four_lines = "  2737.21493,\r\n -0.5,\r\n  0.,\r\n  1.E+10,\r\n";
+    std::vector<double> values;
+    std::string expected;
+    for (int i = 0; i < 30000; ++i) {
+        values.insert(values.end(), four.begin(), four.end());
+        expected += four_lines;
+    }
+    EXPECT_EQ(written([&](int32_t u) { write_list_lines(u, values, ","); }), expected);
+
+    // 12 + 70 characters would reach column 80: the text starts a new line.
+    const std::string q70(70, 'q');
+    EXPECT_EQ(written([&](int32_t u) { write_list_lines(u, std::vector<double>(2, 1.23456789), q70); }),
+              "  1.23456789\r\n " + q70 + "\r\n  1.23456789\r\n " + q70 + "\r\n");
+    EXPECT_EQ(written([&](int32_t u) { write_list_lines(u, {}, ","); }), "");
+}
+
 std::string field(void (*f)(double, int, int, char*), double v, int w, int d) {
     std::string out(static_cast<std::size_t>(w), '?');
     f(v, w, d, out.data());
