@@ -3,11 +3,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sys {
 
 namespace {
+
+constexpr std::size_t kStack = std::size_t{64} << 10;
 
 void* touch_pages(void* arg) {
     const FaultIn& f = *static_cast<const FaultIn*>(arg);
@@ -29,9 +32,15 @@ void start_fault_in(FaultIn& f, void* begin, void* end) {
     // The helper takes no signal: they stay with the thread that handles them.
     sigset_t all, before;
     sigfillset(&all);
+    // A small stack: the helper needs next to none, and a run near its
+    // address-space limit should not lose 8 MB of it to a thread.
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return;
+    pthread_attr_setstacksize(&attr, kStack);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    f.started = pthread_create(&f.thread, nullptr, touch_pages, &f) == 0;
+    f.started = pthread_create(&f.thread, &attr, touch_pages, &f) == 0;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pthread_attr_destroy(&attr);
 }
 
 void finish_fault_in(FaultIn& f) {

@@ -92,6 +92,24 @@ void BM_WriteListReals(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteListReals)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The same lines through write_list_lines, as sorvhpfilt writes its trend.
+void BM_WriteListLines(benchmark::State& state) {
+    const std::size_t n = 1000000;
+    std::vector<double> t(n);
+    for (std::size_t i = 0; i < n; ++i) t[i] = 2700.0 + 0.37 * static_cast<double>(i) + 1.0 / (1.0 + static_cast<double>(i));
+    char templ[] = "/tmp/recio-bench-out-XXXXXX";
+    close(mkstemp(templ));
+    for (auto _ : state) {
+        open_unit(12, templ);
+        write_list_lines(12, std::span<const double>(t.data(), n - 1), ",");
+        write_list(12, {t[n - 1]});
+        close_unit(12);
+    }
+    unlink(templ);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_WriteListLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
