@@ -82,4 +82,15 @@ inline void line_end(Unit& u) {
     line_buffer.len = 0;
 }
 
+// Ends a list-directed statement: its last line goes to the unit, and the
+// buffer returns to own storage, as the next statement expects.
+inline void line_finish(Unit& u) {
+    if (line_buffer.in_place != nullptr) {
+        end_line_in_place(u, line_buffer.len);
+    } else {
+        emit_line(u, line_buffer.data, line_buffer.len);
+    }
+    line_use_own();
+}
+
 }  // namespace recio

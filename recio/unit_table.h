@@ -52,11 +52,38 @@ extern StatementState statement_state;
 
 // Makes sure the table and the handlers are in place (idempotent).
 void ensure_setup();
+// The table and the handlers are in place.
+extern bool setup_done;
+
+// Nothing read ahead, and the end of the file not yet met.
+inline void empty_read_buffer(Unit& u) {
+    u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
+    u.in_eof = false;
+}
 
 // Statement starts: the unit checks, the reading/writing switch of the file,
 // and the statement words of the fatal report.
 Unit& start_reading(int32_t unit);
-Unit& start_writing(int32_t unit, std::string_view context, bool list_directed);
+Unit& start_writing_in_full(int32_t unit, std::string_view context);
+inline Unit& start_writing(int32_t number, std::string_view context, bool list_directed) {
+    StatementState& st = statement_state;
+    st.reading = false;
+    st.formatted = true;
+    st.external = true;
+    if (!list_directed) st.sequential = true;
+    // The common case, a connected unit that is being written and holds
+    // nothing read ahead, inline, so that a statement of one short line costs
+    // little more than its text.
+    if (setup_done && number >= 0 && number < kUnitCount) [[likely]] {
+        Unit& u = unit_table[number];
+        if (u.connected && u.can_write && u.in_pos == u.in_end) [[likely]] {
+            empty_read_buffer(u);
+            u.last_was_write = true;
+            return u;
+        }
+    }
+    return start_writing_in_full(number, context);
+}
 
 // Reading: fills the unit's input buffer again; returns the number of bytes
 // now at [in_pos, in_end), 0 at the end of the file. The byte before the old
@@ -67,8 +94,18 @@ std::size_t refill(Unit& u);
 void emit_line(Unit& u, const char* text, std::size_t len);
 // The same for a line of len bytes already built at u.out_buf + u.out_len,
 // with room for its line end.
-void end_line_in_place(Unit& u, std::size_t len);
+inline void end_line_in_place(Unit& u, std::size_t len) {
+    char* p = u.out_buf + u.out_len + len;
+    if (u.name != nullptr) *p++ = '\r';  // files end lines with CR LF, the console with LF
+    *p++ = '\n';
+    u.out_len = static_cast<std::size_t>(p - u.out_buf);
+}
+// Writes out the unit's gathered lines; a failure ends the run through the
+// fatal report.
+void flush_unit(Unit& u);
 // End of a write statement: console units are written out at once.
-void finish_writing(Unit& u);
+inline void finish_writing(Unit& u) {
+    if (u.name == nullptr && u.out_len > 0) flush_unit(u);
+}
 
 }  // namespace recio

@@ -24,10 +24,10 @@ namespace recio {
 
 Unit unit_table[kUnitCount];
 StatementState statement_state;
+bool setup_done;
 
 namespace {
 
-bool setup_done;
 bool units_closed;      // the closing of every unit has run (once per process)
 bool fatal_in_progress;
 
@@ -167,17 +167,15 @@ int write_out(Unit& u) {
     return u.name != nullptr ? err : 0;
 }
 
+}  // namespace
+
 // The same inside a statement: a file that cannot be written ends the run.
 void flush_unit(Unit& u) {
     const int err = write_out(u);
     if (err != 0) fail_on(unit_number(u), err, "write");
 }
 
-// Nothing read ahead, and the end of the file not yet met.
-inline void empty_read_buffer(Unit& u) {
-    u.in_pos = u.in_end = u.in_buf ? u.in_buf + 1 : nullptr;
-    u.in_eof = false;
-}
+namespace {
 
 // Puts the file position back to the first byte not yet consumed by the
 // reader and forgets the read-ahead, before the unit is written.
@@ -466,6 +464,8 @@ namespace {
     empty_read_buffer(u);
 }
 
+}  // namespace
+
 // The checks and resets of a write statement's start, in full.
 [[gnu::noinline]] Unit& start_writing_in_full(int32_t number, std::string_view context) {
     Unit& u = unit_for_statement(number, context);
@@ -476,28 +476,6 @@ namespace {
     }
     u.last_was_write = true;
     return u;
-}
-
-}  // namespace
-
-Unit& start_writing(int32_t number, std::string_view context, bool list_directed) {
-    StatementState& st = statement_state;
-    st.reading = false;
-    st.formatted = true;
-    st.external = true;
-    if (!list_directed) st.sequential = true;
-    // The common case, a connected unit that is being written and holds
-    // nothing read ahead, without a call, so that a statement of one short
-    // line costs little more than its text.
-    if (setup_done && number >= 0 && number < kUnitCount) [[likely]] {
-        Unit& u = unit_table[number];
-        if (u.connected && u.can_write && u.in_pos == u.in_end) [[likely]] {
-            empty_read_buffer(u);
-            u.last_was_write = true;
-            return u;
-        }
-    }
-    return start_writing_in_full(number, context);
 }
 
 // --- Reading and writing the bytes ------------------------------------------------
@@ -547,17 +525,6 @@ void emit_line(Unit& u, const char* text, std::size_t len) {
     if (crlf) *p++ = '\r';
     *p = '\n';
     u.out_len += need;
-}
-
-void end_line_in_place(Unit& u, std::size_t len) {
-    char* p = u.out_buf + u.out_len + len;
-    if (u.name != nullptr) *p++ = '\r';
-    *p++ = '\n';
-    u.out_len = static_cast<std::size_t>(p - u.out_buf);
-}
-
-void finish_writing(Unit& u) {
-    if (u.name == nullptr && u.out_len > 0) flush_unit(u);
 }
 
 }  // namespace recio

@@ -16,23 +16,27 @@ constexpr std::size_t kLineLimit = 80;
 constexpr std::size_t kIntRoom = 16;   // what list_int_text may use
 constexpr std::size_t kRealRoom = 32;  // what list_real_text may use
 
+// The line ends before the text of n characters just made at its end, and
+// the text moves to the start of the next. Apart, as it is rare.
+[[gnu::noinline]] void break_before(Unit& u, char* text, std::size_t n) {
+    if (line_buffer.in_place != nullptr) {
+        // The line end takes the text's place: the text is kept aside.
+        char kept[kRealRoom];
+        std::memcpy(kept, text, n);
+        line_end(u);
+        std::memcpy(line_reserve(n), kept, n);
+    } else {
+        emit_line(u, line_buffer.data, line_buffer.len);
+        std::memmove(line_buffer.data, text, n);
+        line_buffer.len = 0;
+    }
+}
+
 // The text of the item made in place at the end of the line; when the break
 // test says so, the line ends before it and the text moves to the start of
 // the next.
-void place(Unit& u, char* text, std::size_t n, std::size_t counted) {
-    if (line_buffer.len != 0 && line_buffer.len + counted >= kLineLimit) {
-        if (line_buffer.in_place != nullptr) {
-            // The line end takes the text's place: the text is kept aside.
-            char kept[kRealRoom];
-            std::memcpy(kept, text, n);
-            line_end(u);
-            std::memcpy(line_reserve(n), kept, n);
-        } else {
-            emit_line(u, line_buffer.data, line_buffer.len);
-            std::memmove(line_buffer.data, text, n);
-            line_buffer.len = 0;
-        }
-    }
+inline void place(Unit& u, char* text, std::size_t n, std::size_t counted) {
+    if (line_buffer.len != 0 && line_buffer.len + counted >= kLineLimit) [[unlikely]] break_before(u, text, n);
     line_buffer.len += n;
 }
 
@@ -71,8 +75,7 @@ void list_statement(int32_t unit, const Put& put) {
     statement_state.format_kind = 1;
     line_start_in_place(u);
     put(u);
-    line_end(u);
-    line_use_own();
+    line_finish(u);
     finish_writing(u);
 }
 
