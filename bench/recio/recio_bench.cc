@@ -74,8 +74,11 @@ void BM_ReadListPerLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadListPerLine)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// write_list(12, {t[i], ","}) for a million reals.
-void BM_WriteListReals(benchmark::State& state) {
+// A million reals written a value and a comma a line (the last without the
+// comma) to a scratch file, by `lines`(unit, values but the last), each
+// iteration over the file written before.
+template <class Lines>
+void write_million(benchmark::State& state, const Lines& lines) {
     const std::size_t n = 1000000;
     std::vector<double> t(n);
     for (std::size_t i = 0; i < n; ++i) t[i] = 2700.0 + 0.37 * static_cast<double>(i) + 1.0 / (1.0 + static_cast<double>(i));
@@ -83,30 +86,25 @@ void BM_WriteListReals(benchmark::State& state) {
     close(mkstemp(templ));
     for (auto _ : state) {
         open_unit(12, templ);
-        for (std::size_t i = 0; i + 1 < n; ++i) write_list(12, {t[i], ","});
+        lines(12, std::span<const double>(t.data(), n - 1));
         write_list(12, {t[n - 1]});
         close_unit(12);
     }
     unlink(templ);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
+
+// write_list(12, {t[i], ","}) for each.
+void BM_WriteListReals(benchmark::State& state) {
+    write_million(state, [](int32_t unit, std::span<const double> t) {
+        for (double v : t) write_list(unit, {v, ","});
+    });
+}
 BENCHMARK(BM_WriteListReals)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The same lines through write_list_lines, as sorvhpfilt writes its trend.
 void BM_WriteListLines(benchmark::State& state) {
-    const std::size_t n = 1000000;
-    std::vector<double> t(n);
-    for (std::size_t i = 0; i < n; ++i) t[i] = 2700.0 + 0.37 * static_cast<double>(i) + 1.0 / (1.0 + static_cast<double>(i));
-    char templ[] = "/tmp/recio-bench-out-XXXXXX";
-    close(mkstemp(templ));
-    for (auto _ : state) {
-        open_unit(12, templ);
-        write_list_lines(12, std::span<const double>(t.data(), n - 1), ",");
-        write_list(12, {t[n - 1]});
-        close_unit(12);
-    }
-    unlink(templ);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+    write_million(state, [](int32_t unit, std::span<const double> t) { write_list_lines(unit, t, ","); });
 }
 BENCHMARK(BM_WriteListLines)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
