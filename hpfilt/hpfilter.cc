@@ -50,12 +50,11 @@ struct Table {
 struct Pass {
     double m1, m2;
 
-    // Moves the state on by one observation; returns the extrapolated value.
-    double extrapolate() {
+    // Moves the state on by one observation.
+    void extrapolate() {
         const double a = m1;
         m1 = (m1 + m1) - m2;
         m2 = a;
-        return m1;
     }
 
     // Corrects the state by observation y with row w of the table.
@@ -110,6 +109,8 @@ void backward(const double* y_, double* d_, double* t_, int32_t n, const RowAt& 
     for (int32_t i : {1, 2, n - 1, n}) d(i) = y(i) - t(i);
 }
 
+// The same state bit for bit (not-a-numbers included): the recursion then
+// repeats every row that followed it.
 bool same_state(const Table& a, const Table& b) {
     const double x[3] = {a.p, a.q, a.r}, z[3] = {b.p, b.q, b.r};
     return std::memcmp(x, z, sizeof x) == 0;
