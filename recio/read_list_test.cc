@@ -100,19 +100,25 @@ const ReadCase kCases[] = {
     {"1E400 -1E400 1E-400\n", ItemKind::Real64, {HUGE_VAL, -HUGE_VAL, 0}},
 };
 
-TEST(ReadList, ExamplesAndRules) {
+// Reads the case at the end of the file and with lines after it, and expects
+// its values and the next statement to read the following line.
+void expect_case(const ReadCase& c) {
     for (const bool tail : {false, true}) {
-        for (const ReadCase& c : kCases) {
-            SCOPED_TRACE(c.input);
-            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
-            int32_t next = 0;
-            const std::vector<double> got = read_case(c, &next, tail);
-            for (std::size_t i = 0; i < c.expected.size(); ++i) {
-                SCOPED_TRACE(i);
-                EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
-            }
-            EXPECT_EQ(next, 8) << "the next statement starts on the following line";
+        SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
+        int32_t next = 0;
+        const std::vector<double> got = read_case(c, &next, tail);
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
         }
+        EXPECT_EQ(next, 8) << "the next statement starts on the following line";
+    }
+}
+
+TEST(ReadList, ExamplesAndRules) {
+    for (const ReadCase& c : kCases) {
+        SCOPED_TRACE(c.input);
+        expect_case(c);
     }
 }
 
@@ -132,17 +138,8 @@ void expect_library_values(const std::string& text, const std::vector<std::optio
             const double v = std::strtod(*number, nullptr);
             c.expected.push_back(kind == ItemKind::Real32 ? static_cast<double>(static_cast<float>(v)) : v);
         }
-        for (const bool tail : {false, true}) {
-            SCOPED_TRACE(kind == ItemKind::Real32 ? "single precision" : "double precision");
-            SCOPED_TRACE(tail ? "with lines after" : "at the end of the file");
-            int32_t next = 0;
-            const std::vector<double> got = read_case(c, &next, tail);
-            for (std::size_t i = 0; i < c.expected.size(); ++i) {
-                SCOPED_TRACE(i);
-                EXPECT_EQ(got[i], c.expected[i].value_or(kOld));
-            }
-            EXPECT_EQ(next, 8);
-        }
+        SCOPED_TRACE(kind == ItemKind::Real32 ? "single precision" : "double precision");
+        expect_case(c);
     }
 }
 
