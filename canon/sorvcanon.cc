@@ -230,6 +230,9 @@ void write_weights(const Run& run) {
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvcanon", sorvcanon_help)) return 0;
+    // None of the outputs may be the input or another output.
+    static constexpr DeclaredOutput outputs[] = {{kLog, "canonlog.txt"}, {kOut, "canonout.csv"}};
+    declare_outputs(outputs);
     Run run;
     read_input(run);
     // All input is read before an output is opened, so a failed read leaves

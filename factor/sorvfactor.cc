@@ -126,6 +126,9 @@ void write_components(const Run& run) {
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvfactor", sorvfactor_help)) return 0;
+    // None of the outputs may be the input or another output.
+    static constexpr DeclaredOutput outputs[] = {{kLog, "factorlog.csv"}, {kOut, "factorout.csv"}};
+    declare_outputs(outputs);
     Run run;
     read_input(run);
     // All input is read before an output is opened, so a failed read leaves

@@ -76,6 +76,9 @@ void write_trend(const Run& run) {
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvhpfilt", sorvhpfilt_help)) return 0;
+    // None of the outputs may be the input or another output.
+    static constexpr DeclaredOutput outputs[] = {{kOut, "sorvextout.csv"}};
+    declare_outputs(outputs);
     Run run;
     read_input(run);
     compute(run);

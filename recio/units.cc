@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "io.h"
 #include "short_copy.h"
@@ -30,6 +31,12 @@ namespace {
 
 bool units_closed;      // the closing of every unit has run (once per process)
 bool fatal_in_progress;
+
+// The report of an output that is the same file as the run's input or as
+// another of its outputs names that other file (code kSameFile).
+constexpr int32_t kSameFile = 128;
+const char* same_file_name;
+bool same_file_is_input;
 
 // --- Writing on the standard error stream without allocation ---------------
 
@@ -265,6 +272,11 @@ void say(const char* text) { raw_write(2, text, std::strlen(text)); }
 // The signal's line, every unit closed, then the signal's end; a unit that
 // failed to close ends the run through the report instead.
 [[noreturn]] void end_by_signal(const char* line, bool abnormal) {
+    // Console lines gathered before the signal go out first: a host reading
+    // the last line of standard error must find the signal's line there.
+    for (Unit& u : unit_table) {
+        if (u.connected && u.name == nullptr && u.out_len > 0) write_out(u);
+    }
     say(line);
     close_every_unit_or_fail();
     if (abnormal) abort_now();
@@ -309,11 +321,11 @@ void connect_standard(int number, int fd, bool can_read, bool can_write) {
     u.seekable = can_be_cut(fd);
 }
 
-// Runs before main: a program needs no set-up call.
-struct SetUp {
-    SetUp() { ensure_setup(); }
-};
-SetUp set_up;
+// Runs before main, and before the static initializers of the rest of the
+// program (the highest priority a program may take), so that a signal in the
+// first moments of a run already finds its handler: a program needs no
+// set-up call.
+[[gnu::constructor(101)]] void set_up_early() { ensure_setup(); }
 
 Unit& unit_for_statement(int32_t number, std::string_view context) {
     ensure_setup();
@@ -356,6 +368,9 @@ void put_message_line(ErrText& e, int32_t code, std::string_view context) {
     err_put(e, context);
     if (code < 0) {
         err_put(e, ": end of file");
+    } else if (code == kSameFile) {
+        err_put(e, same_file_is_input ? ": same file as the input " : ": same file as the output ");
+        err_put(e, same_file_name, std::strlen(same_file_name));
     } else {
         const char* message = code > 99 ? fixed_message(code) : nullptr;
         if (!message) message = system_message(code);
@@ -535,6 +550,62 @@ using namespace recio;
 
 namespace {
 
+// The file last connected to each unit, kept after the unit is closed (its
+// name stays in name_store until the unit is connected again): an output
+// must not be the run's input, nor another of its outputs, whether or not
+// that file is still open.
+struct RunFile {
+    sys::FileId id;
+    bool output;
+};
+RunFile run_files[kUnitCount];
+
+// The outputs the program will write, when it has said so (declare_outputs):
+// checked all together before the first one is emptied.
+std::span<const DeclaredOutput> declared_outputs;
+bool declared_outputs_checked;
+
+// Ends the run through the report on the unit's output, which is the file
+// `other` of the run: nothing of it is emptied or written. The unit, which
+// need not be connected yet, shows the output's name in the report.
+[[noreturn]] void refuse_same_file(int32_t number, const char* name, const char* other, bool other_is_input) {
+    if (!unit_table[number].connected) unit_table[number].name = const_cast<char*>(name);
+    same_file_name = other;
+    same_file_is_input = other_is_input;
+    fail_on(number, kSameFile, "open");
+}
+
+// The unit's output `id` against every file the run has read or written
+// under another unit.
+void check_against_run_files(int32_t number, const char* name, const sys::FileId& id, int fd = -1) {
+    for (int32_t i = 0; i < kUnitCount; ++i) {
+        if (i != number && sys::same_file(id, run_files[i].id)) {
+            if (fd >= 0) sys::close_file(fd);  // opened, and left untouched
+            refuse_same_file(number, name, name_store[i], !run_files[i].output);
+        }
+    }
+}
+
+// Before the first output is emptied: every declared output that exists
+// already is compared with the files of the run and with the declared
+// outputs before it, so that one designating another (through a link, say)
+// ends the run before any of them has lost its content. An output that does
+// not exist yet is compared when it is opened.
+void check_declared_outputs() {
+    if (declared_outputs_checked) return;
+    declared_outputs_checked = true;
+    for (std::size_t i = 0; i < declared_outputs.size(); ++i) {
+        const DeclaredOutput& out = declared_outputs[i];
+        const sys::FileId id = sys::file_id(out.name);
+        if (!id.known) continue;
+        check_against_run_files(out.unit, out.name, id);
+        for (std::size_t j = 0; j < i; ++j) {
+            if (sys::same_file(id, sys::file_id(declared_outputs[j].name)))
+                refuse_same_file(out.unit, out.name, declared_outputs[j].name, false);
+        }
+    }
+}
+
 // Connects the file to the unit: read-write without truncation, else read
 // only, else created (or opened) for writing only; an existing file is never
 // cut here. An output must be writable, and is then emptied, so that it holds
@@ -568,9 +639,19 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
         u.name = name_store[number];
         io_fatal(err, "open");
     };
+    if (output) check_declared_outputs();
     u.can_read = u.can_write = u.last_was_write = false;
-    int fd = sys::open_file(path, O_RDWR | O_CLOEXEC);
-    if (fd >= 0) {
+    run_files[number] = RunFile{};
+    int fd;
+    if (sys::is_fifo(path)) {
+        // A FIFO is opened one way only. Open for reading and writing, an
+        // input would count the program among its own writers and never
+        // reach the end of its data; an output would fill up and wait for
+        // ever once nobody reads it.
+        fd = sys::open_file(path, (output ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (fd < 0) refuse(errno);
+        (output ? u.can_write : u.can_read) = true;
+    } else if ((fd = sys::open_file(path, O_RDWR | O_CLOEXEC)) >= 0) {
         u.can_read = u.can_write = true;
     } else {
         const int write_refused = errno;
@@ -590,6 +671,9 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
             u.can_write = true;
         }
     }
+    const sys::FileId id = sys::file_id(fd);
+    if (output) check_against_run_files(number, path, id, fd);
+    run_files[number] = RunFile{id, output};
     u.connected = true;
     u.fd = fd;
     u.name = name_store[number];
@@ -606,6 +690,11 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
 void open_unit(int32_t number, std::string_view file_name) { connect_file(number, file_name, false); }
 
 void open_output_unit(int32_t number, std::string_view file_name) { connect_file(number, file_name, true); }
+
+void declare_outputs(std::span<const DeclaredOutput> outputs) {
+    declared_outputs = outputs;
+    declared_outputs_checked = false;
+}
 
 void close_unit(int32_t number) {
     ensure_setup();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // Connects a named file to the unit: read-write without truncation, else
@@ -19,6 +20,19 @@ void open_unit(int32_t unit, std::string_view file_name);
 // and it is emptied, so that after any end of the run it holds only what this
 // run wrote.
 void open_output_unit(int32_t unit, std::string_view file_name);
+// The outputs a program will open, with their units, given before the first
+// one is opened: before any is emptied, those that exist are compared with
+// the files the run reads and with each other. Whether declared or not, an
+// output is compared when it is opened with every file the run has read or
+// written; an output that is one of them (the same file through a link or
+// another name) ends the run through the fatal report ("open: same file as
+// the input <name>", or "... the output <name>") before it is emptied. The
+// outputs must stay in place until the run ends.
+struct DeclaredOutput {
+    int32_t unit;
+    const char* name;
+};
+void declare_outputs(std::span<const DeclaredOutput> outputs);
 // Disconnects the unit; a written, seekable file is cut at its position. A
 // failed write, cut or close of a written file ends the run with the report.
 void close_unit(int32_t unit);

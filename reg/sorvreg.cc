@@ -42,6 +42,9 @@ void read_input(Run& run) {
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvreg", sorvreg_help)) return 0;
+    // None of the outputs may be the input or another output.
+    static constexpr DeclaredOutput outputs[] = {{kLog, "reglog.csv"}, {kOut, "regout.csv"}};
+    declare_outputs(outputs);
     Run run;
     read_input(run);
     // The regression: computes, writes the log and the console report, and

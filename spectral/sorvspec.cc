@@ -169,6 +169,9 @@ void scan(const Run& run) {
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvspec", sorvspec_help)) return 0;
+    // None of the outputs may be the input or another output.
+    static constexpr DeclaredOutput outputs[] = {{kOut, "specout.csv"}, {kLog, "speclog.csv"}};
+    declare_outputs(outputs);
     Run run;
     read_input(run);
     // Both outputs are opened before the scan, the scan output first: if

@@ -63,4 +63,25 @@ int make_dir(const char* path, mode_t mode) {
     return ::mkdir(path, mode);
 }
 
+namespace {
+
+FileId id_of(const struct stat& st) { return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true}; }
+
+}  // namespace
+
+FileId file_id(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? id_of(st) : FileId{};
+}
+
+FileId file_id(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 ? id_of(st) : FileId{};
+}
+
+bool is_fifo(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 }  // namespace sys

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace sys {
 
@@ -33,5 +34,23 @@ int truncate_file(int fd, off_t length);
 int close_file(int fd);
 int rename_file(const char* from, const char* to);
 int make_dir(const char* path, mode_t mode);
+
+// Which file a descriptor or a name designates: the same for every name and
+// every link of one file (its device and its number there). Not `known`
+// when the system cannot say, as for a name that does not exist.
+struct FileId {
+    uint64_t device = 0;
+    uint64_t number = 0;
+    bool known = false;
+};
+FileId file_id(int fd);
+// Symbolic links are followed, as an open of the name follows them.
+FileId file_id(const char* path);
+inline bool same_file(const FileId& a, const FileId& b) {
+    return a.known && b.known && a.device == b.device && a.number == b.number;
+}
+
+// True when the name designates a FIFO (links followed).
+bool is_fifo(const char* path);
 
 }  // namespace sys
