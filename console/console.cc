@@ -65,6 +65,18 @@ void start_console() {
     std::set_new_handler(out_of_memory_handler);
 }
 
+namespace {
+
+// Before main, and before the static initializers of the rest of the program
+// (the highest priority a program may take): a signal in the first moments
+// of a run already finds its handler, and a closed console already its guard.
+[[gnu::constructor(101)]] void start_early() {
+    start_console();
+    catch_interrupts();
+}
+
+}  // namespace
+
 void print_line(std::string_view text) {
     // On a terminal, a control character inside a cell or a typed name must
     // not act on the terminal: it is shown instead.
@@ -127,7 +139,7 @@ void print_out_of_memory() {
 }
 
 void fail_out_of_memory() {
-    remove_partial_file();
+    undo_unfinished();
     print_out_of_memory();
     std::_Exit(1);
 }

@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
-// Call first in main: makes sure descriptors 0, 1 and 2 are open (a closed
-// one is pointed at /dev/null, so no file the program opens can take its
-// place), turns memory exhaustion into a console line and exit status 1, and
-// keeps a vanished console from killing the program by SIGPIPE.
+// Makes sure descriptors 0, 1 and 2 are open (a closed one is pointed at
+// /dev/null, so no file the program opens can take its place), turns memory
+// exhaustion into a console line and exit status 1, and keeps a vanished
+// console or the file-size limit from killing the program by a signal. Done,
+// together with catching the interrupts (interrupts.h), before anything else
+// of a program that links the console runs; safe to call again.
 void start_console();
 
 // Text followed by CR LF. When standard output is a terminal, control
@@ -38,6 +40,6 @@ void wait_for_key();
 
 // Prints "Not enough memory to continue", building no string on the way.
 void print_out_of_memory();
-// Removes the file being written (interrupts.h), prints that line and ends
-// the program with status 1.
+// Removes what the run made and has not finished (interrupts.h), prints
+// that line and ends the program with status 1.
 [[noreturn]] void fail_out_of_memory();

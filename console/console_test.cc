@@ -15,6 +15,22 @@
 
 namespace {
 
+// Set by a static initializer of this file, which is linked ahead of the
+// console library and so runs before its initializers of ordinary priority.
+const bool caught_before_other_initializers = [] {
+    bool all = true;
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction now;
+        all = all && sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_DFL;
+    }
+    struct sigaction size_limit;
+    return all && sigaction(SIGXFSZ, nullptr, &size_limit) == 0 && size_limit.sa_handler == SIG_IGN;
+}();
+
+// A program with a console catches the interrupts (and no longer dies of the
+// file-size limit) before any other initializer of the program runs.
+TEST(ConsoleStart, ComesBeforeEveryOtherInitializer) { EXPECT_TRUE(caught_before_other_initializers); }
+
 TEST(CaretNotation, ControlCharactersShownTabAndOtherBytesKept) {
     const struct {
         std::string text, shown;

@@ -18,7 +18,6 @@ const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Texts the handler may read: set and replaced only while the signals are
 // held back, each an owned copy ending in a NUL byte.
 std::atomic<char*> unfinished[3];
-std::atomic<int> in_place_fd{-1};
 std::atomic<int> note_fd{-1};
 std::atomic<char*> note_text{nullptr};
 std::atomic<const termios*> saved_terminal{nullptr};
@@ -33,16 +32,17 @@ char* copy_of(std::string_view text) {
 
 void replace(std::atomic<char*>& slot, char* text) { std::free(slot.exchange(text)); }
 
-void remove_partial() {
+// Removes what the run made and has not finished. Only calls that are safe
+// in a signal handler.
+void undo_files() {
     if (const char* path = unfinished[static_cast<int>(Unfinished::partial_file)].load()) unlink(path);
-    if (const int fd = in_place_fd.load(); fd >= 0) sys::truncate_file(fd, 0);
+    if (const char* path = unfinished[static_cast<int>(Unfinished::created_file)].load()) unlink(path);
+    if (const char* path = unfinished[static_cast<int>(Unfinished::created_directory)].load()) rmdir(path);
 }
 
 // Only calls that are safe in a signal handler.
 void on_interrupt(int sig) {
-    remove_partial();
-    if (const char* path = unfinished[static_cast<int>(Unfinished::created_file)].load()) unlink(path);
-    if (const char* path = unfinished[static_cast<int>(Unfinished::created_directory)].load()) rmdir(path);
+    undo_files();
     if (const char* line = note_text.load(); line != nullptr && note_fd.load() >= 0) {
         sys::write_all(1, line, std::strlen(line));
         sys::write_all(note_fd.load(), line, std::strlen(line));
@@ -50,7 +50,6 @@ void on_interrupt(int sig) {
     if (const termios* saved = saved_terminal.load()) tcsetattr(0, TCSANOW, saved);
     // Whatever signal comes next finds nothing left to undo.
     for (auto& slot : unfinished) slot.store(nullptr);
-    in_place_fd.store(-1);
     note_fd.store(-1);
     saved_terminal.store(nullptr);
 
@@ -94,8 +93,6 @@ void undo_on_interrupt(Unfinished what, const std::string& path) {
 
 void forget_on_interrupt(Unfinished what) { replace(unfinished[static_cast<int>(what)], nullptr); }
 
-void empty_on_interrupt(int fd) { in_place_fd.store(fd); }
-
 void note_on_interrupt(int fd, std::string_view line) {
     note_fd.store(-1);
     if (fd >= 0) {
@@ -111,15 +108,13 @@ void note_on_interrupt(int fd, std::string_view line) {
 void forget_all_on_interrupt() {
     InterruptsHeld held;
     for (auto& slot : unfinished) replace(slot, nullptr);
-    in_place_fd.store(-1);
     note_on_interrupt(-1, {});
 }
 
-void remove_partial_file() {
+void undo_unfinished() {
     InterruptsHeld held;
-    remove_partial();
-    forget_on_interrupt(Unfinished::partial_file);
-    in_place_fd.store(-1);
+    undo_files();
+    for (auto& slot : unfinished) replace(slot, nullptr);
 }
 
 void restore_terminal_on_interrupt(const termios* saved) { saved_terminal.store(saved); }

@@ -1,10 +1,9 @@
-// What an interrupted run undoes before it ends.
+// What an interrupted or failed run undoes before it ends.
 //
 // The data-preparation programs catch the interrupt, termination, hang-up and
 // quit signals (each one not ignored when the program started). On such a
 // signal the run:
-//   - removes the file it is writing (its temporary name), or empties the
-//     file it writes in place;
+//   - removes the file it is writing (its temporary name);
 //   - removes a file or directory it created at a prompt and has not
 //     finished yet;
 //   - writes the note line, when one is set, to the console and to its file;
@@ -47,10 +46,6 @@ enum class Unfinished {
 void undo_on_interrupt(Unfinished what, const std::string& path);
 void forget_on_interrupt(Unfinished what);
 
-// A file written in place (one that cannot be replaced by renaming): emptied
-// on an interrupt. -1 forgets it.
-void empty_on_interrupt(int fd);
-
 // On an interrupt, line + CR LF is written to the console and then to the
 // file fd. -1 forgets it.
 void note_on_interrupt(int fd, std::string_view line);
@@ -58,9 +53,11 @@ void note_on_interrupt(int fd, std::string_view line);
 // Nothing more to undo: the run has finished its files.
 void forget_all_on_interrupt();
 
-// Removes the partial file (or empties the file written in place), as an
-// interrupt would, without the rest: for a run that must end at once.
-void remove_partial_file();
+// Removes the partial file and what the run created and has not finished,
+// as an interrupt would (without the note line): every run that fails comes
+// here before it ends, so that it leaves what was there before it, and the
+// files it finished.
+void undo_unfinished();
 
 // The terminal settings to restore on an interrupt while the key wait has
 // changed them; null when nothing is to be restored.

@@ -10,9 +10,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "interrupts.h"
 #include "io.h"
+#include "write_all.h"
 
 namespace {
 
@@ -36,20 +39,20 @@ std::string random_suffix() {
     return suffix;
 }
 
-// Creates the temporary file beside out.target, set to be removed on an
-// interrupt. False when it cannot be made.
-bool make_temp(OutputFile& out) {
-    const std::size_t slash = out.target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : out.target.substr(0, slash + 1);
+// Creates the temporary file "." + the name + "." + suffix in `directory`
+// ("" or ending in "/"), set to be removed on an interrupt. It is open for
+// reading too, so that it can be copied over a file that cannot be replaced.
+// False when it cannot be made.
+bool make_temp_in(OutputFile& out, const std::string& directory, const std::string& name) {
     // Cut so that the suffix still fits within the longest file name.
-    const std::string base = out.target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200);
+    const std::string base = name.substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = directory + "." + base + "." + random_suffix();
+        const std::string path = directory + "." + base + "." + random_suffix();
         InterruptsHeld held;
-        const int fd = sys::open_file(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = sys::open_file(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            undo_on_interrupt(Unfinished::partial_file, name);
-            out.temp = name;
+            undo_on_interrupt(Unfinished::partial_file, path);
+            out.temp = path;
             out.fd = fd;
             return true;
         }
@@ -58,11 +61,68 @@ bool make_temp(OutputFile& out) {
     return false;
 }
 
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string name_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary file beside out.target.
+bool make_temp(OutputFile& out) { return make_temp_in(out, directory_of(out.target), name_of(out.target)); }
+
+// The temporary directory, ending in "/".
+std::string temporary_directory() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = dir != nullptr && dir[0] == '/' ? dir : "/tmp";
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
 // Removes the temporary file, which an interrupt then no longer needs to.
 void remove_temp(OutputFile& out) {
     InterruptsHeld held;
     unlink(out.temp.c_str());
     forget_on_interrupt(Unfinished::partial_file);
+}
+
+// Copies the complete temporary file over the file that cannot be replaced:
+// room for it set aside first, so that a full disk, a quota or the file-size
+// limit refuses the copy before the file has changed; then its bytes in
+// order from the start, and the file cut at their end. The signals that end
+// a run wait meanwhile. Returns false when the copy was refused (the file
+// unchanged) or a write failed during it (the file cut after the part
+// copied).
+bool copy_over(OutputFile& out) {
+    const off_t size = lseek(out.fd, 0, SEEK_END);
+    if (size < 0 || lseek(out.fd, 0, SEEK_SET) != 0) return false;
+    InterruptsHeld held;
+    if (sys::reserve_file_space(out.copy_over, static_cast<uint64_t>(size)) != 0) return false;
+    if (lseek(out.copy_over, 0, SEEK_SET) != 0) return false;
+    static constexpr std::size_t chunk = std::size_t{1} << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunk]);
+    if (!buffer) return false;
+    off_t copied = 0;
+    bool touched = false;  // a write has reached the file
+    bool ok = true;
+    while (ok && copied < size) {
+        const ssize_t n = sys::read_file(out.fd, buffer.get(), chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        touched = true;
+        ok = sys::write_all(out.copy_over, buffer.get(), static_cast<std::size_t>(n)) == 0;
+        if (ok) copied += n;
+    }
+    // The old bytes past the output's end go; after a failed write, which may
+    // have put part of its bytes in, so do those past what was copied whole.
+    if (touched && sys::truncate_file(out.copy_over, copied) != 0) ok = false;
+    return ok;
 }
 
 }  // namespace
@@ -97,47 +157,53 @@ bool start_output(OutputFile& out, const std::string& name, FileHandle& opened) 
         sys::close_file(fd);  // nothing was written through it
         return true;
     }
+    // Copied over at the end: made beside it, else in the temporary directory.
     out.target = name;
     out.temp.clear();
-    out.fd = fd;
-    {
-        InterruptsHeld held;
-        empty_on_interrupt(fd);
+    if (!make_temp(out) && !make_temp_in(out, temporary_directory(), name_of(name))) {
+        out.copy_over = -1;
+        sys::close_file(fd);
+        return false;
     }
-    return sys::truncate_file(fd, 0) == 0;
+    out.copy_over = fd;
+    return true;
 }
 
 bool finish_output(OutputFile& out) {
-    bool ok = sys::close_file(out.fd) == 0;
-    out.fd = -1;
-    if (out.temp.empty()) {
-        InterruptsHeld held;
-        empty_on_interrupt(-1);
-        // A file written in place that did not close cleanly may have lost
-        // bytes: it is emptied rather than left looking whole.
-        if (!ok && out.regular) truncate(out.target.c_str(), 0);
-        if (ok) forget_on_interrupt(Unfinished::created_file);
+    if (out.temp.empty()) {  // a device or a pipe, written as the bytes came
+        const bool ok = sys::close_file(out.fd) == 0;
+        out.fd = -1;
         return ok;
+    }
+    bool ok;
+    if (out.copy_over >= 0) {
+        ok = copy_over(out);
+        if (sys::close_file(out.copy_over) != 0) ok = false;
+        out.copy_over = -1;
+        sys::close_file(out.fd);  // only read since it was complete
+        out.fd = -1;
+        remove_temp(out);
+    } else {
+        ok = sys::close_file(out.fd) == 0;
+        out.fd = -1;
+        if (ok) {
+            InterruptsHeld held;
+            ok = sys::rename_file(out.temp.c_str(), out.target.c_str()) == 0;
+            if (ok) forget_on_interrupt(Unfinished::partial_file);
+        }
+        if (!ok) remove_temp(out);
     }
     if (ok) {
         InterruptsHeld held;
-        ok = sys::rename_file(out.temp.c_str(), out.target.c_str()) == 0;
-        if (ok) {
-            forget_on_interrupt(Unfinished::partial_file);
-            forget_on_interrupt(Unfinished::created_file);
-        }
+        forget_on_interrupt(Unfinished::created_file);
     }
-    if (!ok) remove_temp(out);
     return ok;
 }
 
 void abandon_output(OutputFile& out) {
-    if (!out.temp.empty()) remove_temp(out);
-    else if (out.regular && out.fd >= 0) sys::truncate_file(out.fd, 0);
-    {
-        InterruptsHeld held;
-        empty_on_interrupt(-1);
+    for (int* fd : {&out.fd, &out.copy_over}) {
+        if (*fd >= 0) sys::close_file(*fd);
+        *fd = -1;
     }
-    if (out.fd >= 0) sys::close_file(out.fd);
-    out.fd = -1;
+    if (!out.temp.empty()) remove_temp(out);
 }

@@ -16,7 +16,10 @@ struct OutputFile {
     std::string target;  // the name the complete file takes
     std::string temp;    // the temporary name; empty when written in place
     int fd = -1;         // where the bytes go
-    bool regular = true; // in place: a regular file, emptied when given up
+    bool regular = true; // false: a device or a pipe, which takes the bytes in order
+    // A file that cannot be replaced by renaming: it is open here, and the
+    // complete temporary file is copied over it (-1: none).
+    int copy_over = -1;
 };
 
 // Starts a new file at path, in a directory of the run's own where nothing
@@ -26,19 +29,25 @@ bool start_new_output(OutputFile& out, const std::string& path);
 
 // Starts the output opened (and not truncated) at a prompt as `opened` under
 // `name`; takes over its descriptor. The file keeps its content until the
-// output takes its place; its permissions are kept, and a symbolic link
-// keeps pointing to it. It is written in place instead (emptied first) when
-// it cannot be replaced by renaming without changing more than its content:
-// when it is no regular file (a device, a pipe), has other hard links or
-// another owner, or no temporary file can be made beside it. False when
-// emptying it for that failed.
+// complete output takes its place; its permissions are kept, and a symbolic
+// link keeps pointing to it.
+//
+// A regular file that cannot be replaced by renaming without changing more
+// than its content (it has other hard links or another owner, or no file can
+// be made beside it) is still made whole first, in a temporary file beside it
+// or else in the temporary directory (TMPDIR, or /tmp), and copied over it in
+// order once complete (finish_output). A device or a pipe takes the bytes as
+// they come. False when no temporary file can be made anywhere: the file is
+// left as it is.
 bool start_output(OutputFile& out, const std::string& name, FileHandle& opened);
 
-// Closes the complete file and puts it in place. False when closing or
-// renaming failed: the temporary file is then removed, and the final name
-// keeps what it held before.
+// Closes the complete file and puts it in place. False when that failed: the
+// temporary file is then removed and the final name keeps what it held
+// before, except where the system fails a write while the complete output is
+// copied over a file (after setting the room for it aside): the file is then
+// cut after the part copied, a beginning of the output.
 bool finish_output(OutputFile& out);
 
-// Gives the output up (a write failed): the temporary file is removed, or a
-// regular file written in place is emptied; the descriptor is closed.
+// Gives the output up (a write failed): the temporary file is removed and
+// the descriptors are closed; a file keeps what it held before.
 void abandon_output(OutputFile& out);

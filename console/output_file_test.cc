@@ -124,25 +124,28 @@ TEST(OutputFile, ASymbolicLinkStaysAndItsFileIsReplaced) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.csv", "real.csv"}));
 }
 
-// A file with another hard link is written in place, so that every name of it
-// shows the new content; given up, it is emptied rather than left partial.
-TEST(OutputFile, AHardLinkedFileIsWrittenInPlace) {
+// A file with another hard link cannot be replaced by renaming without
+// parting its names: the output is made whole beside it, and only then copied
+// over it, so that every name shows the new content, or the old one when the
+// output is given up.
+TEST(OutputFile, AHardLinkedFileGetsTheCompleteOutputCopiedOver) {
     for (const bool complete : {true, false}) {
         Dir dir;
-        dir.write("a.csv", "old\r\n");
+        dir.write("a.csv", "an old content longer than the new one\r\n");
         fs::create_hard_link(dir.path / "a.csv", dir.path / "b.csv");
         FileHandle handle = opened(dir.path / "a.csv");
         OutputFile out;
         ASSERT_TRUE(start_output(out, (dir.path / "a.csv").string(), handle));
-        EXPECT_TRUE(out.temp.empty());
-        EXPECT_EQ(dir.read("b.csv"), "");  // emptied before writing
+        EXPECT_FALSE(out.temp.empty());
         ASSERT_TRUE(put(out, "new\r\n"));
+        EXPECT_EQ(dir.read("b.csv"), "an old content longer than the new one\r\n");  // untouched meanwhile
         if (complete) ASSERT_TRUE(finish_output(out));
         else abandon_output(out);
-        const std::string expected = complete ? "new\r\n" : "";
+        const std::string expected = complete ? "new\r\n" : "an old content longer than the new one\r\n";
         EXPECT_EQ(dir.read("a.csv"), expected);
         EXPECT_EQ(dir.read("b.csv"), expected);
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.csv", "b.csv"}));
+        EXPECT_EQ(fs::hard_link_count(dir.path / "a.csv"), 2u);
     }
 }
 

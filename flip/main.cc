@@ -12,10 +12,20 @@
 #include "output_file.h"
 #include "sorvflip_help.h"
 
+namespace {
+
+// A run that fails removes what it made and has not finished (an output
+// created at the prompt, the temporary file); a file that was there before
+// keeps its content.
+int failed_run() {
+    undo_unfinished();
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvflip", sorvflip_help)) return 0;
-    start_console();
-    catch_interrupts();
     std::string input_name, output_name;
     if (argc > 1 && argv[1][0] != '\0') {
         input_name = argv[1];
@@ -27,11 +37,11 @@ int main(int argc, char** argv) {
     // the console input ends while a name is asked for, when the input cannot
     // be loaded whole, and when memory runs out.
     FileHandle input, output;
-    if (!open_or_prompt(input_name, input, OpenMode::read, "Input CSV file: ")) return 1;
+    if (!open_or_prompt(input_name, input, OpenMode::read, "Input CSV file: ")) return failed_run();
     // The input itself is refused as the output. The output is created
     // here if it does not exist; an existing one keeps its content until the
     // complete output takes its place.
-    if (!open_or_prompt(output_name, output, OpenMode::write, "Output CSV file: ", &input)) return 1;
+    if (!open_or_prompt(output_name, output, OpenMode::write, "Output CSV file: ", &input)) return failed_run();
     print_line("Flipping file " + input_name);
     print_line("  to " + output_name);
 
@@ -46,28 +56,32 @@ int main(int argc, char** argv) {
     close_file(input);
     if (read != LoadStatus::ok) {
         report_load(read, {}, {}, input_name);
-        return 1;
+        return failed_run();
     }
     const std::string_view bytes(text.get(), text_size);
     const FlipPlan plan = plan_flip(bytes);
     // The second pass has not started when the first one stops the load.
     const WarningList none;
     if (!report_load(plan.status, plan.warnings, plan.status == LoadStatus::ok ? plan.warnings : none, input_name))
-        return 1;
+        return failed_run();
 
-    // Written under a temporary name and renamed into place when complete;
-    // when writing fails, the output name keeps what it held before.
+    // Made whole under a temporary name, then renamed into place (or copied
+    // over a file that cannot be replaced); when writing fails, the output
+    // name keeps what it held before.
     OutputFile out;
     bool written = start_output(out, output_name, output);
     if (written) {
         const FlipResult result =
             write_flipped(bytes, plan, out.fd, out.regular ? OutputOrder::by_place : OutputOrder::in_order);
-        if (result == FlipResult::out_of_memory) fail_out_of_memory();  // removes the partial file
+        if (result == FlipResult::out_of_memory) fail_out_of_memory();  // removes what the run made
         written = result == FlipResult::written;
     }
     if (written) written = finish_output(out);
     else abandon_output(out);
-    if (!written) print_line("Failed to write file: " + output_name);
+    if (!written) {
+        print_line("Failed to write file: " + output_name);
+        undo_unfinished();
+    }
 
     forget_all_on_interrupt();
     print_line("Finished, hit any key to exit");

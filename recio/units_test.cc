@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "test_files.h"
+#include "unit_table.h"
 
 namespace {
 
@@ -204,5 +205,35 @@ TEST(RunEnd, EveryEndClosesAndCutsTheUnits) {
         EXPECT_EQ(dir.read("kept.csv"), "unchanged\r\n");
     }
 }
+
+// A console line gathered but not yet written when a signal comes goes out
+// before the signal's line: a host reading the last line of standard error
+// finds the signal's line there.
+TEST(RunEnd, TheSignalsLineComesAfterEveryConsoleLine) {
+    const struct {
+        int sig;
+        const char* stderr_re;
+    } cases[] = {{SIGTERM, "^ MEANS\nKilled\n$"}, {SIGINT, "^ MEANS\nInterrupt\n$"}, {SIGHUP, "^ MEANS\nHangup\n$"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sig);
+        EXPECT_EXIT(
+            {
+                recio::emit_line(recio::unit_table[0], " MEANS", 6);  // a statement's line, not yet written
+                raise(c.sig);
+            },
+            ::testing::ExitedWithCode(1), c.stderr_re);
+    }
+}
+
+// Set by a static initializer of this file, which is linked ahead of the
+// layer and so runs before the layer's initializers of ordinary priority.
+const bool handler_before_other_initializers = [] {
+    struct sigaction now;
+    return sigaction(SIGTERM, nullptr, &now) == 0 && now.sa_handler != SIG_DFL;
+}();
+
+// The handlers are in place before any other initializer of the program
+// runs: a signal in the first moments of a run finds them.
+TEST(RunStart, TheHandlersComeBeforeEveryOtherInitializer) { EXPECT_TRUE(handler_before_other_initializers); }
 
 }  // namespace

@@ -60,8 +60,12 @@ struct SplitRun {
 
 // The ends that skip the closing line and the key press, with status 1: the
 // console input ended while a name was asked for (no key can come either),
-// or the input could not be loaded whole.
-[[noreturn]] void end_at_once() { std::exit(1); }
+// or the input could not be loaded whole. The output directory created at
+// the prompt goes again.
+[[noreturn]] void end_at_once() {
+    undo_unfinished();
+    std::exit(1);
+}
 
 // The number of the next series. It counts on from the 32-bit maximum to the
 // minimum, so even then every column keeps a file name of its own.
@@ -180,6 +184,7 @@ int split(int argc, char** argv) {
     }
     if (run.log.fd < 0) {
         print_line("Failed to open file: " + log_path);
+        undo_unfinished();  // the directory, empty
         return 1;
     }
     log_info(run.log, "Input file size: " + int_to_text(table.columns) + "x" +
@@ -244,7 +249,5 @@ int split(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvsplit", sorvsplit_help)) return 0;
-    start_console();
-    catch_interrupts();
     finish_run(split(argc, argv));
 }

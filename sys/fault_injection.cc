@@ -38,7 +38,7 @@ Fault parse(const char* text) {
         Call call;
     } kinds[] = {{"open", Call::open},   {"read", Call::read},     {"write", Call::write},
                  {"truncate", Call::truncate}, {"close", Call::close}, {"rename", Call::rename},
-                 {"mkdir", Call::mkdir}};
+                 {"mkdir", Call::mkdir}, {"reserve", Call::reserve}};
     static const struct {
         const char* name;
         int error;
@@ -70,7 +70,7 @@ Fault parse(const char* text) {
 }
 
 Fault fault = parse(std::getenv("SORV_FAULT"));
-long calls[7];  // per kind, counted from the start of the process (or the arming)
+long calls[8];  // per kind, counted from the start of the process (or the arming)
 
 }  // namespace
 

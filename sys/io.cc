@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,19 @@ int rename_file(const char* from, const char* to) {
 int make_dir(const char* path, mode_t mode) {
     if (fails(Call::mkdir, -1, path)) return -1;
     return ::mkdir(path, mode);
+}
+
+int reserve_file_space(int fd, uint64_t length) {
+    if (fails(Call::reserve, fd)) return errno;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && length > limit.rlim_cur)
+        return EFBIG;
+    if (length == 0) return 0;
+    for (;;) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) return 0;
+        if (errno == EINTR) continue;
+        return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+    }
 }
 
 namespace {

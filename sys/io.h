@@ -5,9 +5,9 @@
 // builds of the programs (build/fault-bin, linked with fault_injection.cc) the
 // environment variable SORV_FAULT can make one call fail instead: "write:3:ENOSPC"
 // fails the third write of the process with ENOSPC, without calling the
-// system. The kinds are the names below without "_file"/"_dir" (open, read,
-// write, truncate, close, rename, mkdir); the error is a name such as ENOSPC,
-// EIO or EACCES; "write:3:ENOSPC:FILE" also creates FILE when the fault
+// system. The kinds are open, read, write, truncate, close, rename, mkdir
+// and reserve (the calls below of those names, with "_file", "_dir" or
+// "_file_space"); the error is a name such as ENOSPC, EIO or EACCES; "write:3:ENOSPC:FILE" also creates FILE when the fault
 // fires, holding the name of the file the failed call was about. "open:1-2:EACCES"
 // fails the first and the second open. The programs in build/bin have no
 // such seam.
@@ -20,7 +20,7 @@
 
 namespace sys {
 
-enum class Call { open, read, write, truncate, close, rename, mkdir };
+enum class Call { open, read, write, truncate, close, rename, mkdir, reserve };
 
 // The error number to fail this call with, or 0 to make it. Always 0 outside
 // the test builds. Safe in a signal handler. `fd` or `path` says which file
@@ -34,6 +34,12 @@ int truncate_file(int fd, off_t length);
 int close_file(int fd);
 int rename_file(const char* from, const char* to);
 int make_dir(const char* path, mode_t mode);
+// Makes sure the file can grow to `length` bytes without running out of
+// room: the space is set aside (the file's size and content stay as they
+// are), and a length beyond the process's file-size limit is refused.
+// Returns 0, or the error number (ENOSPC, EDQUOT, EFBIG, ...). Where the
+// file system cannot set space aside, nothing is reserved and 0 returned.
+int reserve_file_space(int fd, uint64_t length);
 
 // Which file a descriptor or a name designates: the same for every name and
 // every link of one file (its device and its number there). Not `known`

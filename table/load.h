@@ -31,9 +31,15 @@ struct LoadResult {
 // content.
 LoadResult load_table(int fd);
 
+// The largest input read: 4 GiB. A longer one (or one without an end, such
+// as a device that never stops giving bytes) is too_large, found before the
+// memory runs out.
+inline constexpr uint64_t max_input_bytes = uint64_t{1} << 32;
+
 // Puts the whole file into text and its length into text_size. Returns ok,
-// cannot_read or out_of_memory.
-LoadStatus read_whole_file(int fd, sys::BigArray<char>& text, size_t& text_size);
+// cannot_read, too_large (more than `limit` bytes) or out_of_memory.
+LoadStatus read_whole_file(int fd, sys::BigArray<char>& text, size_t& text_size,
+                           uint64_t limit = max_input_bytes);
 
 struct TableSize {
     int32_t columns = 0;

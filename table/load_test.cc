@@ -139,6 +139,35 @@ TEST(LoadTable, FailuresComeBackAsAStatus) {
     EXPECT_EQ(warnings.size, 0u);
 }
 
+// A file longer than the limit, and one that never ends (a device that keeps
+// giving bytes), are too large: the reading stops one byte past the limit.
+TEST(ReadWholeFile, StopsAtTheLimit) {
+    constexpr uint64_t limit = 100000;  // more than the first buffer of a pipe, so that it grows
+    for (const uint64_t length : {limit - 1, limit, limit + 1}) {
+        SCOPED_TRACE(length);
+        const std::string bytes(length, 'x');
+        table_test::TempFile file(bytes);
+        const int fd = open(file.path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        sys::BigArray<char> text;
+        size_t size = 0;
+        const LoadStatus status = read_whole_file(fd, text, size, limit);
+        close(fd);
+        if (length <= limit) {
+            ASSERT_EQ(status, LoadStatus::ok);
+            EXPECT_EQ(std::string_view(text.get(), size), bytes);
+        } else {
+            EXPECT_EQ(status, LoadStatus::too_large);
+        }
+    }
+    const int zero = open("/dev/zero", O_RDONLY);
+    ASSERT_GE(zero, 0);
+    sys::BigArray<char> text;
+    size_t size = 0;
+    EXPECT_EQ(read_whole_file(zero, text, size, limit), LoadStatus::too_large);
+    close(zero);
+}
+
 }  // namespace
 
 namespace {

@@ -40,8 +40,8 @@ TEST(SorvsplitLoadE2e, AnUnreadableInputEndsTheRunAtOnce) {
               "File does not have a .csv extension, please define output directory\r\n"
               "Output Directory: Failed to read file: /proc/self/mem\r\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(dir.exists("out"));
-    EXPECT_FALSE(dir.exists("out/sorvsplit.log"));
+    // The directory made at the prompt goes again: the next run can take the name.
+    EXPECT_FALSE(dir.exists("out"));
 }
 
 }  // namespace

@@ -108,8 +108,8 @@ TEST(FlipFaults, EveryFailedCallLeavesTheOutputWholeOrAsItWas) {
     } cases[] = {
         {no_output, {"open", "read", "write", "close", "rename"}},
         {old_output, {"open", "read", "write", "close", "rename"}},
-        // Another link to the output: written in place, emptied first.
-        {hard_linked_output, {"open", "read", "write", "truncate", "close"}},
+        // Another link to the output: made whole beside it, then copied over it.
+        {hard_linked_output, {"open", "read", "write", "reserve", "truncate", "close"}},
     };
     for (const auto& c : cases) {
         for (const std::string& kind : c.kinds) {
@@ -151,9 +151,16 @@ TEST(FlipFaults, EveryFailedCallLeavesTheOutputWholeOrAsItWas) {
                              contains(r.out, "Console input ended while a name was asked for\r\n")))
                     << r.out;
                 switch (c.setup) {
-                    case no_output: EXPECT_EQ(out, "") << "a file created at the prompt stays empty"; break;
+                    case no_output: EXPECT_FALSE(exists) << "a file created at the prompt goes again"; break;
                     case old_output: EXPECT_EQ(out, "old\r\n"); break;
-                    case hard_linked_output: EXPECT_TRUE(out == "old\r\n" || out.empty()) << out; break;
+                    case hard_linked_output:
+                        // Only a write or read the system fails while the
+                        // complete output is copied over the file (the room for
+                        // it set aside) leaves a beginning of the output.
+                        EXPECT_TRUE(out == "old\r\n" || (flipped.starts_with(out) && (kind == "write" || kind == "read" ||
+                                                                                    kind == "truncate" || kind == "close")))
+                            << out;
+                        break;
                 }
             }
             EXPECT_GT(fired_faults, 0) << kind << " never met";
