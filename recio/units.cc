@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "io.h"
 #include "short_copy.h"
@@ -587,21 +588,23 @@ void check_against_run_files(int32_t number, const char* name, const sys::FileId
 }
 
 // Before the first output is emptied: every declared output that exists
-// already is compared with the files of the run and with the declared
-// outputs before it, so that one designating another (through a link, say)
-// ends the run before any of them has lost its content. An output that does
-// not exist yet is compared when it is opened.
+// already is compared with the files of the run, and every one with the
+// declared outputs before it, by the file it is (another name or a hard
+// link) or by the name it leads to (a symbolic link to an output not made
+// yet), so that one designating another ends the run before any of them has
+// lost its content or taken another's.
 void check_declared_outputs() {
     if (declared_outputs_checked) return;
     declared_outputs_checked = true;
     for (std::size_t i = 0; i < declared_outputs.size(); ++i) {
         const DeclaredOutput& out = declared_outputs[i];
         const sys::FileId id = sys::file_id(out.name);
-        if (!id.known) continue;
-        check_against_run_files(out.unit, out.name, id);
+        if (id.known) check_against_run_files(out.unit, out.name, id);
+        const std::string path = sys::final_path(out.name);
         for (std::size_t j = 0; j < i; ++j) {
-            if (sys::same_file(id, sys::file_id(declared_outputs[j].name)))
-                refuse_same_file(out.unit, out.name, declared_outputs[j].name, false);
+            const char* other = declared_outputs[j].name;
+            if (sys::same_file(id, sys::file_id(other)) || (!path.empty() && path == sys::final_path(other)))
+                refuse_same_file(out.unit, out.name, other, false);
         }
     }
 }

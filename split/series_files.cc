@@ -1,9 +1,12 @@
 #include "series_files.h"
 
+#include <unistd.h>
+
 #include "column_stage.h"
 #include "console.h"
 #include "formatting.h"
 #include "scan.h"
+#include "io.h"
 #include "write_all.h"
 
 namespace {
@@ -16,7 +19,15 @@ void log_line(SplitLog& log, std::string_view prefix, std::string_view text) {
     line.append(prefix).append(text);
     print_line(line);
     line.append(line_end);
-    if (sys::write_all(log.fd, line.data(), line.size()) != 0) log.write_failed = true;
+    if (sys::write_all(log.fd, line.data(), line.size()) == 0) {
+        log.size += line.size();
+        return;
+    }
+    // A write that failed part way (a full disk, the file-size limit) may have
+    // put a beginning of the line in: the log goes back to its last whole line.
+    log.write_failed = true;
+    sys::truncate_file(log.fd, static_cast<off_t>(log.size));
+    lseek(log.fd, static_cast<off_t>(log.size), SEEK_SET);
 }
 
 void append_line(std::string& out, std::string_view text) { out.append(text).append(line_end); }

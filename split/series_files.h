@@ -24,6 +24,7 @@ struct ColumnStage;
 struct SplitLog {
     int fd = -1;
     bool write_failed = false;  // some line did not reach the file
+    uint64_t size = 0;          // the whole lines written
 };
 
 // Four blanks + text: progress and facts.

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace sys {
 
@@ -96,6 +98,28 @@ FileId file_id(const char* path) {
 bool is_fifo(const char* path) {
     struct stat st;
     return ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+std::string final_path(const char* path) {
+    std::string name = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0;; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(name.c_str(), target, sizeof target);
+        if (n < 0) break;  // not a link: the file itself, or a missing one
+        if (hops == 40 || n == static_cast<ssize_t>(sizeof target)) return {};
+        const std::string link(target, static_cast<std::size_t>(n));
+        const std::size_t slash = name.rfind('/');
+        name = link.starts_with('/') || slash == std::string::npos ? link : name.substr(0, slash + 1) + link;
+    }
+    const std::size_t slash = name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (last.empty() || last == "." || last == ".." || ::realpath(directory.c_str(), resolved) == nullptr) return {};
+    std::string full = resolved;
+    if (!full.ends_with('/')) full += '/';
+    return full + last;
 }
 
 }  // namespace sys

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sys {
 
@@ -58,5 +59,11 @@ inline bool same_file(const FileId& a, const FileId& b) {
 
 // True when the name designates a FIFO (links followed).
 bool is_fifo(const char* path);
+
+// The absolute name of the file a name designates once its symbolic links
+// are followed, also when that file does not exist yet (a link to a missing
+// file gives the missing file's name): two names that give the same one
+// designate one file once it is created. Empty when it cannot be told.
+std::string final_path(const char* path);
 
 }  // namespace sys

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "analysis_runs.h"
 
 namespace {
 
@@ -38,46 +38,13 @@ namespace fs = std::filesystem;
 using sorv_test::RunResult;
 using sorv_test::Scratch;
 
-struct Program {
-    const char* name;
-    const char* input_name;
-    int input_unit;
-    std::string input;
-    std::vector<std::string> outputs;  // in the order the program opens them
-    std::vector<int> output_units;
-};
+using sorv_test::AnalysisProgram;
+using sorv_test::fault_bin;
+using sorv_test::kOldOutput;
+using sorv_test::run_analysis;
+using sorv_test::scan_input;
 
-// Cycles of 5 and 9 in 48 values: both are logged by the scan.
-std::string scan_input(const char* settings) {
-    std::string text = std::string(settings) + "\r\n";
-    for (int i = 1; i <= 48; ++i) {
-        char value[32];
-        const double pi = 3.14159265358979;
-        std::snprintf(value, sizeof value, "%.3f",
-                      2 * std::sin(2 * pi * 5 * i / 48) + 0.7 * std::cos(2 * pi * 9 * i / 48) + 0.1 * (i % 3));
-        text += value;
-        text += i % 8 == 0 ? "\r\n" : ",";
-    }
-    return text;
-}
-
-const std::vector<Program>& programs() {
-    static const std::vector<Program> list = {
-        {"sorvreg", "regin.csv", 3, "2,5\r\n1,2,3.5\r\n2,1,4\r\n3,5,9.25\r\n4,3,8\r\n5,6,12.5\r\n",
-         {"reglog.csv", "regout.csv"}, {13, 2}},
-        {"sorvfactor", "factorin.csv", 11, "3,4\r\n1,2,3\r\n2,1,4\r\n3,5,2\r\n4,3,6\r\n",
-         {"factorlog.csv", "factorout.csv"}, {13, 12}},
-        {"sorvcanon", "canonin.csv", 11, "2,1,5\r\n2,5,3\r\n2,5,1\r\n1,7,2\r\n1,3,2\r\n0,5,3\r\n",
-         {"canonlog.txt", "canonout.csv"}, {13, 12}},
-        {"sorvspec", "specin.csv", 3, scan_input("48,1,2,12,1900,0.25"), {"specout.csv", "speclog.csv"}, {2, 4}},
-        {"sorvhpfilt", "sorvextin.csv", 11, "1,6,1600\r\n1\r\n3\r\n2\r\n5\r\n4\r\n6\r\n", {"sorvextout.csv"},
-         {12}},
-    };
-    return list;
-}
-
-// The content every output has before a run: lines no run of ours writes.
-const std::string kOld = "line of an earlier run\r\nand another\r\n";
+const std::vector<AnalysisProgram>& programs() { return sorv_test::analysis_programs(); }
 
 // A failing call of each kind, with an error that fits it, and the first
 // line of the report it must end with.
@@ -98,92 +65,34 @@ const std::vector<Kind>& kinds() {
     return list;
 }
 
-std::string fault_bin(const std::string& program) {
-    return (fs::path(SORV_BIN_DIR).parent_path() / "fault-bin" / program).string();
-}
-
-// A run of the program in a directory holding its input and, when `old` is
-// given, every output with that content.
-RunResult run_in(const Scratch& dir, const Program& p, const std::string& program_path, const std::string& old,
-                 const std::string& fault = "") {
-    dir.write(p.input_name, p.input);
-    if (!old.empty())
-        for (const std::string& o : p.outputs) dir.write(o, old);
-    sorv_test::RunOptions options;
-    options.cwd = dir.dir;
-    options.input = sorv_test::Input::file("/dev/null");
-    if (!fault.empty()) options.environment = {{"SORV_FAULT", fault}};
-    options.timeout = std::chrono::seconds(60);
-    return sorv_test::run_program(program_path, options);
-}
-
 // What the program writes without faults, in an empty directory.
 struct Clean {
     RunResult result;
     std::map<std::string, std::string> files;
 };
 
-const Clean& clean_run(const Program& p) {
+const Clean& clean_run(const AnalysisProgram& p) {
     static std::map<std::string, Clean> done;
     auto it = done.find(p.name);
     if (it != done.end()) return it->second;
     Scratch dir;
     Clean c;
-    c.result = run_in(dir, p, p.name, "");
+    c.result = run_analysis(dir, p, p.name, "");
     for (const std::string& o : p.outputs) c.files[o] = dir.read(o);
     return done.emplace(p.name, c).first->second;
 }
 
 bool starts(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
-// The fatal report at the end of standard error: what came before it, its
-// message line, and the file its unit line names; `error` says what is wrong
-// with its shape.
-struct Report {
-    std::string before, message, file, error;
-    int unit = -1;
-};
-
-Report parse_report(const std::string& err) {
-    Report r;
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < err.size()) {
-        const std::size_t nl = err.find('\n', at);
-        if (nl == std::string::npos) {
-            r.error = "standard error does not end with a line end";
-            return r;
-        }
-        lines.push_back(err.substr(at, nl - at));
-        at = nl + 1;
-    }
-    static const std::regex state("lately (reading|writing) (direct|sequential) (formatted|unformatted) external IO");
-    static const std::regex unit_line("apparent state: unit ([0-9]+) named (.+)");
-    std::size_t k = lines.size();
-    std::smatch m;
-    if (k < 3 || !std::regex_match(lines[k - 1], state)) {
-        r.error = "no state line at the end";
-        return r;
-    }
-    --k;
-    if (starts(lines[k - 1], "last format: ")) --k;
-    if (k < 2 || !std::regex_match(lines[k - 1], m, unit_line)) {
-        r.error = "no unit line";
-        return r;
-    }
-    r.unit = std::stoi(m[1].str());
-    r.file = m[2].str();
-    r.message = lines[k - 2];
-    for (std::size_t i = 0; i + 2 < k; ++i) r.before += lines[i] + "\n";
-    return r;
-}
+using Report = sorv_test::FatalReport;
+Report parse_report(const std::string& err) { return sorv_test::parse_fatal_report(err); }
 
 std::string base_name(const std::string& path) { return fs::path(path).filename().string(); }
 
 class RecordFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(RecordFaults, NoFaultLosesData) {
-    const Program& p = programs()[static_cast<std::size_t>(std::get<0>(GetParam()))];
+    const AnalysisProgram& p = programs()[static_cast<std::size_t>(std::get<0>(GetParam()))];
     const Kind& kind = kinds()[static_cast<std::size_t>(std::get<1>(GetParam()))];
     const Clean& clean = clean_run(p);
     ASSERT_EQ(clean.result.status, 0) << clean.result.err;
@@ -195,7 +104,7 @@ TEST_P(RecordFaults, NoFaultLosesData) {
         const std::string mark = (dir.dir / "fault.mark").string();
         const std::string fault = std::string(kind.name) + ":" + std::to_string(n) + ":" + kind.error + ":" + mark;
         SCOPED_TRACE(fault);
-        const RunResult r = run_in(dir, p, fault_bin(p.name), kOld, fault);
+        const RunResult r = run_analysis(dir, p, fault_bin(p.name), kOldOutput, fault);
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(dir.read(p.input_name), p.input) << "the input was changed";
 
@@ -248,7 +157,7 @@ TEST_P(RecordFaults, NoFaultLosesData) {
             if (failed_at_close) {
                 // Closing comes after every write: nothing may be missing.
                 EXPECT_EQ(got, want) << o;
-            } else if (got == kOld) {
+            } else if (got == kOldOutput) {
                 EXPECT_TRUE(may_be_old) << o << " keeps the old content although it was opened";
             } else {
                 EXPECT_TRUE(starts(want, got)) << o << " is not a beginning of the clean output:\n" << got;
@@ -273,15 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
 // read permission), the third open, for writing only, succeeds. The file is
 // not cut; the first read meets the end of the file.
 TEST(RecordFaultsInput, InputThatMayNotBeReadIsLeftAsItIs) {
-    for (const Program& p : programs()) {
+    for (const AnalysisProgram& p : programs()) {
         SCOPED_TRACE(p.name);
         Scratch dir;
-        const RunResult r = run_in(dir, p, fault_bin(p.name), kOld, "open:1-2:EACCES");
+        const RunResult r = run_analysis(dir, p, fault_bin(p.name), kOldOutput, "open:1-2:EACCES");
         EXPECT_EQ(r.signal, SIGABRT);
         EXPECT_EQ(r.err, "list in: end of file\napparent state: unit " + std::to_string(p.input_unit) + " named " +
                              p.input_name + "\nlast format: list io\nlately reading direct formatted external IO\n");
         EXPECT_EQ(dir.read(p.input_name), p.input);
-        for (const std::string& o : p.outputs) EXPECT_EQ(dir.read(o), kOld) << o;
+        for (const std::string& o : p.outputs) EXPECT_EQ(dir.read(o), kOldOutput) << o;
     }
 }
 
@@ -301,15 +210,15 @@ TEST(RecordFaultsInput, OutputsOfAnEarlierRunAreNotLeftBehind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        const Program* known = nullptr;
-        for (const Program& p : programs())
+        const AnalysisProgram* known = nullptr;
+        for (const AnalysisProgram& p : programs())
             if (std::string(p.name) == c.program) known = &p;
         ASSERT_NE(known, nullptr);
-        Program p = *known;
+        AnalysisProgram p = *known;
         p.input = c.input;
         Scratch empty, earlier;
-        const RunResult fresh = run_in(empty, p, p.name, "");
-        const RunResult over = run_in(earlier, p, p.name, kOld);
+        const RunResult fresh = run_analysis(empty, p, p.name, "");
+        const RunResult over = run_analysis(earlier, p, p.name, kOldOutput);
         ASSERT_EQ(fresh.status, 0) << fresh.err;
         EXPECT_EQ(over.status, 0) << over.err;
         for (const std::string& o : p.outputs) EXPECT_EQ(earlier.read(o), empty.read(o)) << o;

@@ -184,6 +184,47 @@ const std::string split_input =
     ",2,,, 6,7\r\n"
     ",3,4,,NA,8\r\n";
 
+// What a sorvsplit run that met a failure leaves (its files without the
+// input): every file whole or absent, no hidden one, the log of whole lines
+// from a complete run's log or failure lines, every missing file reported
+// (or the run ended early with status 1), and the console as complete, with
+// failure lines or at most one line lost.
+void expect_split_files_sound(const RunResult& r, const std::map<std::string, std::string>& files,
+                              const std::map<std::string, std::string>& complete, const std::string& reference_out) {
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    const std::vector<std::string> log_lines = lines_of(complete.at("data/sorvsplit.log"));
+    for (const auto& [name, bytes] : files) {
+        ASSERT_FALSE(hidden(name)) << name;
+        ASSERT_TRUE(complete.count(name)) << name;
+        if (name == "data/sorvsplit.log") continue;
+        EXPECT_EQ(bytes, complete.at(name)) << name << " is not whole";
+    }
+    const std::string log = files.count("data/sorvsplit.log") ? files.at("data/sorvsplit.log") : "";
+    EXPECT_TRUE(whole_lines(log));
+    for (const std::string& line : lines_of(log)) {
+        const bool failure =
+            line.starts_with("*** Failed to open file: data/") || line.starts_with("*** Failed to write file: data/");
+        EXPECT_TRUE(failure || std::count(log_lines.begin(), log_lines.end(), line) > 0) << line;
+    }
+    for (const auto& [name, bytes] : complete) {
+        if (files.count(name) || r.status == 1) continue;
+        EXPECT_TRUE(contains(r.out, "Failed to open file: " + name)) << name << " missing unreported";
+    }
+    if (r.status == 1) {
+        EXPECT_TRUE(contains(r.out, "Failed to open file: ") || contains(r.out, "Failed to write file: ") ||
+                    contains(r.out, "Failed to read file: data.csv") ||
+                    contains(r.out, "Console input ended while a name was asked for"))
+            << r.out;
+    } else {
+        // Status 0: at most a series file that could not be made, reported;
+        // otherwise only a lost console line.
+        std::string shown = r.out;
+        for (const std::string& line : lines_of(r.out))
+            if (line.starts_with("*** Failed to open file: data/")) shown.erase(shown.find(line + "\r\n"), line.size() + 2);
+        EXPECT_TRUE(at_most_one_line_missing(reference_out, shown)) << r.out;
+    }
+}
+
 TEST(SplitFaults, EveryFailedCallLeavesEachFileWholeOrAbsent) {
     Scratch reference_dir;
     reference_dir.write("data.csv", split_input);
@@ -191,9 +232,7 @@ TEST(SplitFaults, EveryFailedCallLeavesEachFileWholeOrAbsent) {
     ASSERT_EQ(reference.status, 0);
     auto complete = files_under(reference_dir.dir);
     complete.erase("data.csv");
-    const std::string complete_log = complete.at("data/sorvsplit.log");
     ASSERT_EQ(complete.size(), 6u) << "the log, the registry and four series files";
-    const std::vector<std::string> log_lines = lines_of(complete_log), console_lines = lines_of(reference.out);
 
     for (const std::string kind : {"open", "mkdir", "read", "write", "close", "rename"}) {
         int fired_faults = 0;
@@ -215,40 +254,7 @@ TEST(SplitFaults, EveryFailedCallLeavesEachFileWholeOrAbsent) {
                 break;
             }
             ++fired_faults;
-            ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
-            for (const auto& [name, bytes] : files) {
-                ASSERT_FALSE(hidden(name)) << name;
-                ASSERT_TRUE(complete.count(name)) << name;
-                if (name == "data/sorvsplit.log") continue;
-                EXPECT_EQ(bytes, complete.at(name)) << name << " is not whole";
-            }
-            // The log: whole lines, each one of a complete run's or a failure.
-            const std::string log = files.count("data/sorvsplit.log") ? files.at("data/sorvsplit.log") : "";
-            EXPECT_TRUE(whole_lines(log));
-            for (const std::string& line : lines_of(log)) {
-                const bool failure = line.starts_with("*** Failed to open file: data/") ||
-                                     line.starts_with("*** Failed to write file: data/");
-                EXPECT_TRUE(failure || std::count(log_lines.begin(), log_lines.end(), line) > 0) << line;
-            }
-            // A missing file was reported, or the run ended early with status 1.
-            for (const auto& [name, bytes] : complete) {
-                if (files.count(name) || r.status == 1) continue;
-                EXPECT_TRUE(contains(r.out, "Failed to open file: " + name)) << name << " missing unreported";
-            }
-            if (r.status == 1) {
-                EXPECT_TRUE(contains(r.out, "Failed to open file: ") || contains(r.out, "Failed to write file: ") ||
-                            contains(r.out, "Failed to read file: data.csv") ||
-                            contains(r.out, "Console input ended while a name was asked for"))
-                    << r.out;
-            } else {
-                // Status 0: at most a series file that could not be made,
-                // reported; otherwise only a lost console line.
-                std::string shown = r.out;
-                for (const std::string& line : lines_of(r.out))
-                    if (line.starts_with("*** Failed to open file: data/"))
-                        shown.erase(shown.find(line + "\r\n"), line.size() + 2);
-                EXPECT_TRUE(at_most_one_line_missing(reference.out, shown)) << r.out;
-            }
+            expect_split_files_sound(r, files, complete, reference.out);
         }
         EXPECT_GT(fired_faults, 0) << kind << " never met";
         RecordProperty(std::string("sorvsplit_") + kind + "_faults", fired_faults);
@@ -361,6 +367,70 @@ TEST(FlipSignals, TheOutputIsWholeOrAsItWas) {
     EXPECT_GT(cut_while_writing, 0) << "no signal came while the output was being written";
 }
 
+// A file with another hard link gets the complete output copied over it at
+// the end, the signals that end a run held meanwhile. Signalled at moments
+// spread over the run: an interrupt, termination or hang-up leaves both names
+// with the old content or the whole output, and no temporary file; a kill
+// leaves the old content, the whole output, or (during the final copy) a
+// beginning of the output followed by the rest of the old content, never
+// bytes of neither, and perhaps the hidden temporary file.
+TEST(FlipSignals, AFileWithAnotherLinkKeepsItsContentUntilTheFinalCopy) {
+    std::string input, transposed;
+    std::vector<std::string> columns(2);
+    for (std::size_t r = 0; r < 400000; ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string cell = std::to_string((r * 7919 + c * 104729) % 1000003);
+            input.append(c ? "," : "").append(cell);
+            columns[c].append(r ? "," : "").append(cell);
+        }
+        input += "\n";
+    }
+    for (const std::string& column : columns) transposed.append(column).append("\r\n");
+    const std::string old(transposed.size() + 1000, 'o');  // longer, and no byte of it in the output
+
+    int kept_old = 0;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        for (const auto pause : {0ms, 40ms, 150ms, 400ms}) {
+            SCOPED_TRACE(std::string(signal_name(sig)) + " after " + std::to_string(pause.count()) + " ms");
+            Scratch dir;
+            dir.write("data.csv", input);
+            dir.write("data-flipped.csv", old);
+            fs::create_hard_link(dir.dir / "data-flipped.csv", dir.dir / "other.csv");
+            RunOptions options;
+            options.args = {"data.csv"};
+            options.cwd = dir.dir;
+            options.terminal = true;  // the finished run waits for a key: the signal always meets it
+            options.signals.numbers = {sig};
+            options.signals.once_file_begun = ".data-flipped.csv.";
+            options.signals.pause = pause;
+            options.timeout = 120s;
+            const RunResult r = sorv_test::run_program("sorvflip", options);
+            ASSERT_FALSE(r.timed_out);
+            ASSERT_EQ(r.signals_sent, 1);
+            EXPECT_EQ(r.signal, sig);
+            auto files = files_under(dir.dir);
+            EXPECT_EQ(files.at("data.csv"), input);
+            for (auto it = files.begin(); it != files.end();) {
+                const bool temporary = hidden(it->first);
+                EXPECT_TRUE(!temporary || sig == SIGKILL) << it->first << " left behind";
+                it = temporary ? files.erase(it) : std::next(it);
+            }
+            ASSERT_EQ(files.size(), 3u);
+            const std::string& out = files.at("data-flipped.csv");
+            EXPECT_EQ(files.at("other.csv"), out);
+            if (out == old) {
+                ++kept_old;
+            } else if (out != transposed) {
+                EXPECT_EQ(sig, SIGKILL) << "only a kill can stop the final copy";
+                const std::size_t k = static_cast<std::size_t>(
+                    std::mismatch(out.begin(), out.end(), transposed.begin(), transposed.end()).first - out.begin());
+                EXPECT_EQ(out, transposed.substr(0, k) + old.substr(k)) << "not a beginning of the output over the old content";
+            }
+        }
+    }
+    EXPECT_GT(kept_old, 0) << "no signal came before the output was complete";
+}
+
 TEST(SplitSignals, FinishedFilesStayTheOneBeingWrittenGoes) {
     // Three series of 60 000 daily values. In the second, every other cell
     // is a text, each reported on the console and in the log as its line is
@@ -441,6 +511,131 @@ TEST(SplitSignals, FinishedFilesStayTheOneBeingWrittenGoes) {
         EXPECT_FALSE(files.count("3-gamma.sorv"));
     }
     EXPECT_GT(cut_while_writing, 0) << "no signal came while a series file was being written";
+}
+
+// --- The file-size limit -------------------------------------------------------
+
+// Four hundred rows of ten cells: a transposed output of about 13 KB.
+std::string wide_input() {
+    std::string text;
+    for (int r = 0; r < 400; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            if (c > 0) text += ',';
+            text += std::to_string((r * 7919 + c * 104729) % 1000003);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+RunResult run_limited(const std::string& program, const fs::path& dir, std::size_t file_size, int sig = 0) {
+    RunOptions options;
+    options.args = {"data.csv"};
+    options.cwd = dir;
+    options.input = Input::bytes("");
+    options.file_size = file_size;
+    if (sig != 0) {
+        options.signals.numbers = {sig};
+        options.signals.once_shown = "Flipping file";  // the program has started
+    }
+    options.timeout = 60s;
+    return sorv_test::run_program(program, options);
+}
+
+// A limit on the size of the files the run writes fails the write like a
+// full disk: "Failed to write file", status 1, no temporary file left, an
+// output created by the run gone again and an old one (also one with another
+// hard link, which is copied over only once the room for it is known to be
+// there) as it was.
+TEST(FileSizeLimit, SorvflipFailsTheWriteLeavingTheOutputAsItWas) {
+    const std::string input = wide_input();
+    Scratch clean_dir;
+    clean_dir.write("data.csv", input);
+    ASSERT_EQ(run_limited("sorvflip", clean_dir.dir, 0).status, 0);
+    const std::string whole = clean_dir.read("data-flipped.csv");
+    enum Setup { no_output, old_output, hard_linked_output };
+    for (const Setup setup : {no_output, old_output, hard_linked_output}) {
+        for (const std::size_t limit : {std::size_t{256}, whole.size() / 2, whole.size() - 1, whole.size()}) {
+            SCOPED_TRACE("setup " + std::to_string(setup) + ", limit " + std::to_string(limit));
+            Scratch dir;
+            dir.write("data.csv", input);
+            if (setup != no_output) dir.write("data-flipped.csv", "old\r\n");
+            if (setup == hard_linked_output) fs::create_hard_link(dir.dir / "data-flipped.csv", dir.dir / "other.csv");
+            const RunResult r = run_limited("sorvflip", dir.dir, limit);
+            ASSERT_EQ(r.signal, 0);
+            const auto files = files_under(dir.dir);
+            for (const auto& [name, bytes] : files) EXPECT_FALSE(hidden(name)) << name;
+            EXPECT_EQ(files.at("data.csv"), input);
+            if (limit >= whole.size()) {
+                EXPECT_EQ(r.status, 0) << r.out;
+                EXPECT_EQ(files.at("data-flipped.csv"), whole);
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(contains(r.out, "Failed to write file: data-flipped.csv\r\n")) << r.out;
+            if (setup == no_output) {
+                EXPECT_EQ(files.count("data-flipped.csv"), 0u);
+            } else {
+                EXPECT_EQ(files.at("data-flipped.csv"), "old\r\n");
+            }
+            if (setup == hard_linked_output) {
+                EXPECT_EQ(files.at("other.csv"), "old\r\n");
+            }
+        }
+    }
+}
+
+// sorvsplit under the same limits: every file whole or absent, as when a
+// write fails.
+TEST(FileSizeLimit, SorvsplitKeepsEveryFileWholeOrAbsent) {
+    std::string input = split_input;
+    for (int r = 0; r < 300; ++r) input.append(",").append(std::to_string(r)).append(",1.").append(std::to_string(r)).append(",,7,8\r\n");
+    Scratch reference_dir;
+    reference_dir.write("data.csv", input);
+    const RunResult reference = sorv_test::run_program("sorvsplit", {"data.csv"}, reference_dir.dir);
+    ASSERT_EQ(reference.status, 0);
+    auto complete = files_under(reference_dir.dir);
+    complete.erase("data.csv");
+    std::size_t largest = 0;
+    for (const auto& [name, bytes] : complete) largest = std::max(largest, bytes.size());
+    int failed = 0;
+    for (const std::size_t limit : {std::size_t{256}, std::size_t{1024}, largest / 2, largest - 1, largest}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        Scratch dir;
+        dir.write("data.csv", input);
+        const RunResult r = run_limited("sorvsplit", dir.dir, limit);
+        ASSERT_EQ(r.signal, 0);
+        auto files = files_under(dir.dir);
+        EXPECT_EQ(files.at("data.csv"), input);
+        files.erase("data.csv");
+        if (limit >= largest) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(files, complete);
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(r.status, 1) << r.out;
+        expect_split_files_sound(r, files, complete, reference.out);
+    }
+    EXPECT_EQ(failed, 4);
+}
+
+// The signal of the file-size limit, sent from outside while the run goes
+// on, changes nothing.
+TEST(FileSizeLimit, TheSignalFromOutsideChangesNothing) {
+    const std::string input = wide_input();
+    Scratch clean_dir;
+    clean_dir.write("data.csv", input);
+    const RunResult clean = run_limited("sorvflip", clean_dir.dir, 0);
+    for (int k = 0; k < 5; ++k) {
+        Scratch dir;
+        dir.write("data.csv", input);
+        const RunResult r = run_limited("sorvflip", dir.dir, 0, SIGXFSZ);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, clean.out);
+        EXPECT_EQ(files_under(dir.dir), files_under(clean_dir.dir));
+    }
 }
 
 }  // namespace

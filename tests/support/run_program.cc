@@ -220,6 +220,10 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (options.file_size != 0) {
+            const rlimit limit{options.file_size, options.file_size};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) fail(kLimitStage);
+        }
         if (options.address_space != 0) {
             const rlimit limit{options.address_space, options.address_space};
             if (setrlimit(RLIMIT_AS, &limit) != 0) fail(kLimitStage);

@@ -82,6 +82,7 @@ struct RunOptions {
     // default action and none is blocked, whatever this process does.
     std::vector<int> ignored_signals;
     std::size_t address_space = 0;  // a limit on the program's address space in bytes; 0: none
+    std::size_t file_size = 0;      // a limit on the size of any file the program writes, in bytes; 0: none
     Signals signals;
     // A longer run is killed (SIGKILL). 0: no limit; when there is also
     // nothing to watch (no signals, no terminal) the runner simply waits,
