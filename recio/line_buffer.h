@@ -41,6 +41,16 @@ inline void line_use_own() {
 
 // Starts an empty line, in place at the end of the unit's output buffer when
 // that has the room, else in own storage.
+//
+// The rule of a line built in place: from line_start_in_place to
+// line_finish, nothing but line_end may change the unit's output buffer. No
+// flush_unit and no emit_line on that unit, which would write out or write
+// over the bytes past out_len that the line is made of; a line that outgrows
+// its room moves to own storage first (line_grow). The list-directed
+// statement (write_list.cc) keeps to it: between the two it only appends
+// items to the line. The signal handlers write out only the whole lines
+// below out_len (run_state.h), never a line being built. The test builds
+// check the rule (flush_unit and emit_line assert it).
 inline void line_start_in_place(Unit& u) {
     LineBuffer& b = line_buffer;
     if (u.out_buf == nullptr || kOutBufSize - u.out_len < kInPlaceRoom) {

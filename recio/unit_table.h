@@ -1,59 +1,22 @@
-// Inside the units stage: the unit table and the statement state shared by
-// the reader, the writers and the run end, and the byte-level operations the
-// statements are built on. The table and the state are plain data, zero at
-// load time, so they are usable before any constructor runs and from the
-// signal handlers.
+// Inside the record layer: the byte-level operations the statements are
+// built on, over the unit table and the statement state (run_state.h), and
+// the stages' operations on units, each in a file of its own: opening and
+// the statement starts (units.cc), the units' buffers (unit_buffers.cc), the
+// run's start and end (run_end.cc), the fatal report (fatal_report.cc) and
+// the signals (signals.cc).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "run_state.h"
 #include "units.h"
 
 namespace recio {
 
-constexpr int kUnitCount = 100;
-constexpr std::size_t kInBufSize = 1 << 16;   // bytes read from a file at a time
-constexpr std::size_t kOutBufSize = 1 << 16;  // lines gathered before a file write
-
-struct Unit {
-    bool connected;
-    int fd;
-    char* name;           // null for the standard streams
-    bool can_read, can_write;
-    bool last_was_write;
-    bool at_end;
-    bool seekable;        // a regular file, which is cut on close after writing
-    bool output;          // opened as an output: emptied at its open
-    // Input: in_buf[0] keeps the byte before in_buf[1] so that one character
-    // can always be pushed back; the data of the last read is [in_pos, in_end).
-    char* in_buf;
-    char* in_pos;
-    char* in_end;
-    bool in_eof;  // the file gave no more bytes
-    // Output: complete lines with their line ends, not yet written.
-    char* out_buf;
-    std::size_t out_len;
-};
-
-extern Unit unit_table[kUnitCount];
-
-// What the fatal report shows about the latest statement.
-struct StatementState {
-    int current_unit;        // -1: none yet
-    int format_kind;         // 0 none, 1 list io, 2 a format text
-    char* format_text;       // copy of the latest format text
-    std::size_t format_len, format_cap;
-    bool reading, sequential, formatted, external;
-};
-
-extern StatementState statement_state;
-
 // Makes sure the table and the handlers are in place (idempotent).
 void ensure_setup();
-// The table and the handlers are in place.
-extern bool setup_done;
 
 // Nothing read ahead, and the end of the file not yet met.
 inline void empty_read_buffer(Unit& u) {
@@ -107,5 +70,49 @@ void flush_unit(Unit& u);
 inline void finish_writing(Unit& u) {
     if (u.name == nullptr && u.out_len > 0) flush_unit(u);
 }
+
+// --- The stages' operations on units -----------------------------------------
+
+inline int unit_number(const Unit& u) { return static_cast<int>(&u - unit_table); }
+
+// The unit of a statement, which must be connected (else the fatal report).
+Unit& unit_for_statement(int32_t number, std::string_view context);
+// Only a regular file has a position to be cut at: terminals, pipes and
+// devices such as /dev/null are written but never cut.
+bool can_be_cut(int fd);
+
+// Writes the unit's gathered lines; returns 0 or the error number. A console
+// that cannot be written (closed, or gone) loses them silently.
+int write_out(Unit& u);
+// Puts the file position back to the first byte not yet consumed by the
+// reader and forgets the read-ahead, before the unit is written.
+void drop_read_ahead(Unit& u);
+
+// A failure met while a unit was being closed, kept until every other unit
+// has been closed too (unit < 0: none).
+struct Failure {
+    int unit = -1;
+    int32_t code = 0;
+    const char* context = nullptr;
+};
+// Writes out, cuts and closes the unit; returns its first failure.
+Failure close_unit_now(int32_t number);
+// Closes every unit, once per process; returns the first failure.
+Failure close_every_unit();
+// The normal ends of a run: every unit closed, or the report of the first
+// unit that failed to close.
+void close_every_unit_or_fail();
+
+// The report's code of an output that is the same file as another file of
+// the run (same_file names it).
+constexpr int32_t kSameFile = 128;
+// Makes the unit whose operation failed the current one, so that the report
+// names its file, and ends the run.
+[[noreturn]] void fail_on(int unit, int32_t code, std::string_view context);
+// Abnormal termination, by the abort signal restored to its default action.
+[[noreturn]] void abort_now();
+
+// Installs the handlers of the signals that end a run.
+void install_signal_handlers();
 
 }  // namespace recio

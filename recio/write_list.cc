@@ -73,7 +73,7 @@ template <class Put>
 void list_statement(int32_t unit, const Put& put) {
     Unit& u = start_writing(unit, "list output start", true);
     statement_state.format_kind = 1;
-    line_start_in_place(u);
+    line_start_in_place(u);  // from here to line_finish, the in-place rule of line_buffer.h
     put(u);
     line_finish(u);
     finish_writing(u);
