@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "memory.h"
 #include "line_buffer.h"
 #include "number_text.h"
 #include "unit_table.h"
@@ -232,7 +233,7 @@ void render(const FormatElement& e, ItemCursor& c) {
 void show_in_report(const Format& f) {
     StatementState& st = statement_state;
     if (st.format_cap < f.text.size()) {
-        char* p = static_cast<char*>(std::realloc(st.format_text, f.text.size()));
+        char* p = static_cast<char*>(sys::reallocate(st.format_text, f.text.size()));
         if (!p) io_fatal(113, "malloc failure");
         st.format_text = p;
         st.format_cap = f.text.size();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "memory.h"
 #include "units.h"
 
 namespace recio {
@@ -26,7 +27,7 @@ char* line_grow(std::size_t n) {
             if (cap > SIZE_MAX / 2) io_fatal(113, "malloc failure");
             cap *= 2;
         }
-        char* p = static_cast<char*>(std::realloc(b.own, cap));
+        char* p = static_cast<char*>(sys::reallocate(b.own, cap));
         if (!p) io_fatal(113, "malloc failure");
         b.own = b.data = p;
         b.own_cap = b.cap = cap;

@@ -3,6 +3,7 @@
 // every way a run ends closing every unit once, in ascending order.
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 
 #include "io.h"
 #include "signals.h"
@@ -54,12 +55,14 @@ void ensure_setup() {
     connect_standard(5, 0, true, false);
     connect_standard(6, 1, false, true);
     install_signal_handlers();
+    // Memory the language cannot find ends the run as the layer's own does.
+    std::set_new_handler([] { io_fatal(113, "malloc failure"); });
     std::atexit(close_every_unit_at_exit);
 }
 
 // Goes on to the end whatever fails, and returns the first failure. A failed close is a failure only for a file
 // that was opened as an output or written: its last data may not have reached
-// the file. The unit of a failure keeps its name for the report.
+// the file.
 Failure close_unit_now(int32_t number) {
     Failure f;
     if (number < 0 || number >= kUnitCount) return f;
@@ -83,9 +86,10 @@ Failure close_unit_now(int32_t number) {
     if (sys::close_file(u.fd) != 0 && errno != EINTR && written && f.unit < 0) f = {number, errno, "close"};
     // The buffers stay with the unit slot for its next connection; freeing is
     // not possible on the signal paths.
+    // The name stays: a later report that finds this unit current (memory
+    // running out after the input was closed, say) names its file.
     u.connected = false;
     u.fd = -1;
-    if (f.unit < 0) u.name = nullptr;
     u.can_read = u.can_write = u.last_was_write = u.at_end = u.seekable = u.output = false;
     empty_read_buffer(u);
     u.out_len = 0;

@@ -11,6 +11,7 @@
 
 #include "io.h"
 #include "line_buffer.h"
+#include "memory.h"
 #include "short_copy.h"
 #include "signals.h"
 #include "unit_table.h"
@@ -78,7 +79,7 @@ void drop_read_ahead(Unit& u) {
 
 std::size_t refill(Unit& u) {
     if (!u.in_buf) {
-        u.in_buf = static_cast<char*>(std::malloc(kInBufSize + 1));
+        u.in_buf = static_cast<char*>(sys::allocate(kInBufSize + 1));
         if (!u.in_buf) io_fatal(113, "malloc failure");
         u.in_buf[0] = '\0';
     } else {
@@ -103,7 +104,7 @@ void emit_line(Unit& u, const char* text, std::size_t len) {
     const bool crlf = u.name != nullptr;  // files end lines with CR LF, the console with LF
     const std::size_t need = len + (crlf ? 2 : 1);
     if (!u.out_buf) {
-        u.out_buf = static_cast<char*>(std::malloc(kOutBufSize));
+        u.out_buf = static_cast<char*>(sys::allocate(kOutBufSize));
         if (!u.out_buf) io_fatal(113, "malloc failure");
     }
     if (u.out_len + need > kOutBufSize) flush_unit(u);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "io.h"
+#include "memory.h"
 #include "unit_table.h"
 #include "units.h"
 
@@ -156,8 +157,10 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
     statement_state.external = true;
     if (number < 0 || number >= kUnitCount) io_fatal(101, "open");
     Unit& u = unit_table[number];
-    statement_state.current_unit = number;
-    if (u.connected && u.name != nullptr && file_name == u.name) return;
+    if (u.connected && u.name != nullptr && file_name == u.name) {
+        statement_state.current_unit = number;
+        return;
+    }
     if (u.connected) {
         const Failure f = close_unit_now(number);
         if (f.unit >= 0) fail_on(f.unit, f.code, f.context);
@@ -166,7 +169,7 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
     // The name, kept in the unit's own store (grown as needed).
     const std::size_t need = file_name.size() + 1;
     if (name_store_cap[number] < need) {
-        char* p = static_cast<char*>(std::realloc(name_store[number], need));
+        char* p = static_cast<char*>(sys::reallocate(name_store[number], need));
         if (!p) io_fatal(113, "malloc failure");
         name_store[number] = p;
         name_store_cap[number] = need;
@@ -174,12 +177,13 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
     std::memcpy(name_store[number], file_name.data(), file_name.size());
     name_store[number][file_name.size()] = '\0';
     const char* path = name_store[number];
+    // From here the unit opened is the current one, and a failure names its
+    // file (until then, as when memory runs out for the name, the report
+    // names the unit before it).
+    statement_state.current_unit = number;
+    u.name = name_store[number];
 
-    // A failed open reports the name of the file it could not open.
-    auto refuse = [&](int err) {
-        u.name = name_store[number];
-        io_fatal(err, "open");
-    };
+    auto refuse = [&](int err) { io_fatal(err, "open"); };
     if (output) check_declared_outputs();
     u.can_read = u.can_write = u.last_was_write = false;
     run_files[number] = RunFile{};

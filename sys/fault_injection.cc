@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "fault_injection.h"
 #include "io.h"
@@ -38,12 +39,13 @@ Fault parse(const char* text) {
         Call call;
     } kinds[] = {{"open", Call::open},   {"read", Call::read},     {"write", Call::write},
                  {"truncate", Call::truncate}, {"close", Call::close}, {"rename", Call::rename},
-                 {"mkdir", Call::mkdir}, {"reserve", Call::reserve}};
+                 {"mkdir", Call::mkdir}, {"reserve", Call::reserve}, {"alloc", Call::alloc}};
     static const struct {
         const char* name;
         int error;
     } errors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EACCES", EACCES}, {"EDQUOT", EDQUOT},
-                  {"EFBIG", EFBIG},   {"EPERM", EPERM}, {"EROFS", EROFS}, {"EEXIST", EEXIST}};
+                  {"EFBIG", EFBIG},   {"EPERM", EPERM}, {"EROFS", EROFS}, {"EEXIST", EEXIST},
+                  {"ENOMEM", ENOMEM}};
     const char* colon = std::strchr(text, ':');
     if (!colon) return f;
     bool known = false;
@@ -70,7 +72,12 @@ Fault parse(const char* text) {
 }
 
 Fault fault = parse(std::getenv("SORV_FAULT"));
-long calls[8];  // per kind, counted from the start of the process (or the arming)
+
+// Allocations are counted from the program's own start on: those of the
+// language's run-time libraries before it are none of the program's.
+bool program_started;
+[[gnu::constructor(102)]] void start_counting_allocations() { program_started = true; }
+long calls[9];  // per kind, counted from the start of the process (or the arming)
 
 }  // namespace
 
@@ -108,6 +115,7 @@ void arm_fault(const char* spec) {
 }
 
 int injected_fault(Call call, int fd, const char* path) {
+    if (call == Call::alloc && !program_started) return 0;
     const long n = ++calls[static_cast<int>(call)];
     if (!(fault.armed && call == fault.call && n >= fault.nth && n <= fault.last)) return 0;
     if (fault.mark) {
@@ -125,3 +133,22 @@ int injected_fault(Call call, int fd, const char* path) {
 }
 
 }  // namespace sys
+
+// The language's allocations in the test builds go through the seam too: a
+// failing one calls the program's new-handler, as the language's own would,
+// or throws when there is none.
+void* operator new(std::size_t n) {
+    for (;;) {
+        if (sys::injected_fault(sys::Call::alloc) == 0) {
+            if (void* p = std::malloc(n ? n : 1)) return p;
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

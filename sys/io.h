@@ -7,7 +7,9 @@
 // fails the third write of the process with ENOSPC, without calling the
 // system. The kinds are open, read, write, truncate, close, rename, mkdir
 // and reserve (the calls below of those names, with "_file", "_dir" or
-// "_file_space"); the error is a name such as ENOSPC, EIO or EACCES; "write:3:ENOSPC:FILE" also creates FILE when the fault
+// "_file_space"), and alloc: every allocation of memory, through the
+// layer's allocators (memory.h) or the language's `new`, from the start of
+// main on; the error is a name such as ENOSPC, EIO, EACCES or ENOMEM; "write:3:ENOSPC:FILE" also creates FILE when the fault
 // fires, holding the name of the file the failed call was about. "open:1-2:EACCES"
 // fails the first and the second open. The programs in build/bin have no
 // such seam.
@@ -21,7 +23,7 @@
 
 namespace sys {
 
-enum class Call { open, read, write, truncate, close, rename, mkdir, reserve };
+enum class Call { open, read, write, truncate, close, rename, mkdir, reserve, alloc };
 
 // The error number to fail this call with, or 0 to make it. Always 0 outside
 // the test builds. Safe in a signal handler. `fd` or `path` says which file

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "io.h"
+
 namespace sys {
 
 namespace {
@@ -16,7 +18,18 @@ std::size_t round_up(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHu
 
 }  // namespace
 
+void* allocate(std::size_t bytes) {
+    if (injected_fault(Call::alloc) != 0) return nullptr;
+    return std::malloc(bytes ? bytes : 1);
+}
+
+void* reallocate(void* p, std::size_t bytes) {
+    if (injected_fault(Call::alloc) != 0) return nullptr;
+    return std::realloc(p, bytes ? bytes : 1);
+}
+
 void* allocate_zeroed(std::size_t bytes) {
+    if (injected_fault(Call::alloc) != 0) return nullptr;
     if (bytes < kMapFrom) return std::calloc(bytes ? bytes : 1, 1);
     if (bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
     // Whole huge pages, mapped with room to start at a huge-page boundary;

@@ -13,6 +13,13 @@ namespace sys {
 // ones come from the C library's heap.
 inline constexpr std::size_t huge_block_bytes = std::size_t{8} << 20;
 
+// `bytes` bytes of the C library's heap (std::free gives them back), or the
+// block at p grown or shrunk to `bytes`; null when the memory cannot be had
+// (p then stays as it was). Through the fault seam of the test builds
+// (io.h), which can make any allocation fail.
+void* allocate(std::size_t bytes);
+void* reallocate(void* p, std::size_t bytes);
+
 // At least `bytes` zeroed bytes (one byte when bytes is 0); null when the
 // memory cannot be had. The caller decides what running out of memory means.
 void* allocate_zeroed(std::size_t bytes);

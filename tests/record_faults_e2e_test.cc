@@ -61,6 +61,7 @@ const std::vector<Kind>& kinds() {
         {"write", "ENOSPC", std::string("write: ") + std::strerror(ENOSPC)},
         {"truncate", "EIO", "endfile: truncation failed in endfile"},
         {"close", "EIO", std::string("close: ") + std::strerror(EIO)},
+        {"alloc", "ENOMEM", "malloc failure: out of free space"},
     };
     return list;
 }
@@ -118,6 +119,9 @@ TEST_P(RecordFaults, NoFaultLosesData) {
             break;
         }
         ++faults;
+        // Memory belongs to no file: the report names the file of the
+        // statement under way, or the file last opened.
+        const bool memory = std::string(kind.name) == "alloc";
         const std::string failed_file = base_name(sorv_test::read_file(mark));
 
         if (r.signal == 0) {
@@ -132,10 +136,19 @@ TEST_P(RecordFaults, NoFaultLosesData) {
         const Report report = parse_report(r.err);
         ASSERT_EQ(report.error, "") << r.err;
         EXPECT_EQ(report.message, kind.message) << r.err;
-        EXPECT_EQ(report.file, failed_file) << r.err;
+        if (!memory) {
+            EXPECT_EQ(report.file, failed_file) << r.err;
+        }
         EXPECT_TRUE(starts(clean.result.err, report.before)) << "console lines before the report:\n" << report.before;
         EXPECT_TRUE(starts(clean.result.out, r.out)) << r.out;
 
+        if (report.unit < 0) {
+            // Before any file was opened (memory for the first name): nothing changed.
+            EXPECT_TRUE(memory) << r.err;
+            for (const std::string& o : p.outputs) EXPECT_EQ(dir.read(o), kOldOutput) << o;
+            if (HasFailure()) break;
+            continue;
+        }
         // The files in the order the program opens them: the input first.
         std::vector<std::string> order{p.input_name};
         order.insert(order.end(), p.outputs.begin(), p.outputs.end());
@@ -153,7 +166,8 @@ TEST_P(RecordFaults, NoFaultLosesData) {
             // Left as it was: never opened (after the failing file), or the
             // failing file itself when its open or its emptying failed.
             const std::string kind_name = kind.name;
-            const bool may_be_old = here > failing || (here == failing && (kind_name == "open" || kind_name == "truncate"));
+            const bool may_be_old =
+                here > failing || (here == failing && (kind_name == "open" || kind_name == "truncate" || memory));
             if (failed_at_close) {
                 // Closing comes after every write: nothing may be missing.
                 EXPECT_EQ(got, want) << o;
@@ -171,7 +185,7 @@ TEST_P(RecordFaults, NoFaultLosesData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryProgramAndCall, RecordFaults, ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 5)),
+    EveryProgramAndCall, RecordFaults, ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 6)),
     [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
         return std::string(programs()[static_cast<std::size_t>(std::get<0>(info.param))].name) + "_" +
                kinds()[static_cast<std::size_t>(std::get<1>(info.param))].name;

@@ -2,8 +2,9 @@
 // an output under its final name, and never touch their input.
 //
 // Faults: the test builds of the programs (build/fault-bin) fail, in turn,
-// every call of one kind (open, mkdir, read, write, truncate, close, rename)
-// that a small run makes, until the run makes no more calls of that kind. Each run
+// every call of one kind (open, mkdir, read, write, truncate, close, rename,
+// reserve, alloc) that a small run makes, until the run makes no more calls
+// of that kind. Each run
 // then reports its failure with the documented line and status, or, when
 // the failed call was a console write, only loses that line. Every file under
 // a final name is either complete or holds what it held before.
@@ -106,10 +107,10 @@ TEST(FlipFaults, EveryFailedCallLeavesTheOutputWholeOrAsItWas) {
         Setup setup;
         std::vector<std::string> kinds;  // each met at least once by the run
     } cases[] = {
-        {no_output, {"open", "read", "write", "close", "rename"}},
-        {old_output, {"open", "read", "write", "close", "rename"}},
+        {no_output, {"open", "read", "write", "close", "rename", "alloc"}},
+        {old_output, {"open", "read", "write", "close", "rename", "alloc"}},
         // Another link to the output: made whole beside it, then copied over it.
-        {hard_linked_output, {"open", "read", "write", "reserve", "truncate", "close"}},
+        {hard_linked_output, {"open", "read", "write", "reserve", "truncate", "close", "alloc"}},
     };
     for (const auto& c : cases) {
         for (const std::string& kind : c.kinds) {
@@ -147,9 +148,13 @@ TEST(FlipFaults, EveryFailedCallLeavesTheOutputWholeOrAsItWas) {
                 ASSERT_EQ(r.status, 1) << r.out;
                 EXPECT_TRUE(contains(r.out, "Failed to write file: data-flipped.csv\r\n") ||
                             contains(r.out, "Failed to read file: data.csv\r\n") ||
+                            contains(r.out, "Not enough memory to continue\r\n") ||
                             (contains(r.out, "Failed to open file: data") &&
                              contains(r.out, "Console input ended while a name was asked for\r\n")))
                     << r.out;
+                // Memory may run out after the output is in place (for the
+                // closing line): the run fails, the output stays whole.
+                if (kind == "alloc" && out == flipped) continue;
                 switch (c.setup) {
                     case no_output: EXPECT_FALSE(exists) << "a file created at the prompt goes again"; break;
                     case old_output: EXPECT_EQ(out, "old\r\n"); break;
@@ -212,7 +217,7 @@ void expect_split_files_sound(const RunResult& r, const std::map<std::string, st
     }
     if (r.status == 1) {
         EXPECT_TRUE(contains(r.out, "Failed to open file: ") || contains(r.out, "Failed to write file: ") ||
-                    contains(r.out, "Failed to read file: data.csv") ||
+                    contains(r.out, "Failed to read file: data.csv") || contains(r.out, "Not enough memory to continue") ||
                     contains(r.out, "Console input ended while a name was asked for"))
             << r.out;
     } else {
@@ -234,7 +239,7 @@ TEST(SplitFaults, EveryFailedCallLeavesEachFileWholeOrAbsent) {
     complete.erase("data.csv");
     ASSERT_EQ(complete.size(), 6u) << "the log, the registry and four series files";
 
-    for (const std::string kind : {"open", "mkdir", "read", "write", "close", "rename"}) {
+    for (const std::string kind : {"open", "mkdir", "read", "write", "close", "rename", "alloc"}) {
         int fired_faults = 0;
         for (int nth = 1;; ++nth) {
             SCOPED_TRACE(kind + " " + std::to_string(nth));

@@ -78,12 +78,15 @@ FatalReport parse_fatal_report(const std::string& err) {
     }
     --k;
     if (lines[k - 1].starts_with("last format: ")) --k;
-    if (k < 2 || !std::regex_match(lines[k - 1], m, unit_line)) {
+    if (k >= 2 && lines[k - 1] == "apparent state: internal I/O") {
+        r.unit = -1;  // no file opened yet
+    } else if (k < 2 || !std::regex_match(lines[k - 1], m, unit_line)) {
         r.error = "no unit line";
         return r;
+    } else {
+        r.unit = std::stoi(m[1].str());
+        r.file = m[2].str();
     }
-    r.unit = std::stoi(m[1].str());
-    r.file = m[2].str();
     r.message = lines[k - 2];
     for (std::size_t i = 0; i + 2 < k; ++i) r.before += lines[i] + "\n";
     return r;

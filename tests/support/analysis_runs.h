@@ -43,8 +43,9 @@ RunResult run_analysis(const Scratch& dir, const AnalysisProgram& p, const std::
                        const std::string& old, const std::string& fault = "");
 
 // The fatal report at the end of standard error: what came before it, its
-// message line, and the unit and file its unit line names; `error` says what
-// is wrong with its shape (empty when it is a report).
+// message line, and the unit and file its unit line names (unit -1 and no
+// file for "apparent state: internal I/O", before any file was opened);
+// `error` says what is wrong with its shape (empty when it is a report).
 struct FatalReport {
     std::string before, message, file, error;
     int unit = -1;
