@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "interrupts.h"
 #include "io.h"
+#include "memory.h"
 #include "write_all.h"
 
 namespace {
@@ -103,7 +103,7 @@ bool copy_over(OutputFile& out) {
     if (sys::reserve_file_space(out.copy_over, static_cast<uint64_t>(size)) != 0) return false;
     if (lseek(out.copy_over, 0, SEEK_SET) != 0) return false;
     static constexpr std::size_t chunk = std::size_t{1} << 20;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunk]);
+    const std::unique_ptr<char, void (*)(void*)> buffer(static_cast<char*>(sys::allocate(chunk)), std::free);
     if (!buffer) return false;
     off_t copied = 0;
     bool touched = false;  // a write has reached the file
