@@ -23,8 +23,9 @@
 //
 // Double-double evaluation, relative error below 2^-95.6:
 // - r = (r1 - k*L2) - fl(k*L3), with k*L2 exact and two sums of relative
-//   error 3.01u^2 each (under 2^-106.6 for |r| <= 0.3467); the product
-//   rounds by under 2^-135 and dropping the rest of ln 2 costs under 2^-136.
+//   error 3.01u^2 each (together under 2^-104.9 for |r| <= 0.3467); the
+//   product rounds by under 2^-135 and dropping the rest of ln 2 costs under
+//   2^-136. e^r moves by as much relative.
 // - The Taylor polynomial of degree 23 leaves out under 2^-115 relative.
 // - In the nested form 1 + r(1 + r/2 (1 + r/3 (...))) each term passes at
 //   most 69 operations (a product, a division by a whole number and a sum

@@ -24,12 +24,12 @@
 // of pi/2 costs under 2^20 2^-122; beyond 2^20, the high part of the exact
 // reduction of quarter_turns.h.
 //
-// Fast evaluation: S and C to r^16 leave out under 2^-63 and 2^-58.3
-// relative; Horner's rule in z = r'^2 with rounded coefficients errs by
-// 17u * 1.2285 (S) and 17u * 1.8733 (C); z's rounding moves S by 0.12u and C
-// by 0.44u; r' * S rounds once. So S(r') within 22.1u, C(r') within 32.3u;
-// r' - r moves S(r) by 2.24u and C(r) by 1.58u relative, plus 2^-99. e
-// states 2^-47 of the result plus 2^-98.
+// Fast evaluation: S to r^17 and C to r^16 leave out under 2^-63 and
+// 2^-58.3 relative; Horner's rule in z = r'^2 with rounded coefficients
+// errs by 17u * 1.2285 (S) and 17u * 1.8733 (C); z's rounding moves S by
+// 0.12u and C by 0.44u; r' * S rounds once. So S(r') within 22.1u, C(r')
+// within 32.3u; r' - r moves S(r) by 2.24u and C(r) by 1.58u relative, plus
+// 2^-99. e states 2^-47 of the result plus 2^-98.
 //
 // Double-double evaluation: r from quarter_turns.h (or m itself). S to
 // r^27 and C to r^28 leave out under 2^-112.4 and 2^-117.6; the nested forms
