@@ -39,9 +39,12 @@ if command -v g++ >/dev/null; then
         int main() {}' | compiles g++ -c || needed+=(libgtest-dev)
   echo '#include <benchmark/benchmark.h>
         int main() {}' | compiles g++ -c || needed+=(libbenchmark-dev)
+  echo '#include <mpfr.h>
+        int main() {}' | compiles g++ -c || needed+=(libmpfr-dev)  # the reference of numeric/single.h
 else
   [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || needed+=(libbenchmark-dev)
+  [ -f /usr/include/mpfr.h ] || needed+=(libmpfr-dev)
 fi
 if command -v clang++ >/dev/null; then
   clang_major=$(clang++ -dumpversion | cut -d. -f1)

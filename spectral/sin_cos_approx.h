@@ -2,7 +2,8 @@
 // of several side by side (the value type may be a vector of doubles with U
 // the unsigned integer vector of the same size). It is used only where its
 // result is then rounded to single precision and a rounding it cannot decide
-// goes to the library; its error bound is what makes that decision sound.
+// goes to sin_f and cos_f (single.h); its error bound is what makes that
+// decision sound.
 //
 // Error bound, for an exactly given angle |a| <= kApproxLimit:
 //   |result - exact sine (cosine) of a| <= kApproxError.
@@ -39,14 +40,15 @@ inline constexpr double kApproxLimit = 1.0e6;
 inline constexpr double kApproxError = 1.0e-15;
 
 // The margin of the decision to round an approximation v to single precision
-// instead of asking the library: when v is known to lie within 4e-15 of the
-// library's double-precision result (which is within an ulp, below 1.2e-16,
-// of the exact value), and v - kDecideMargin and v + kDecideMargin round to
-// the same float, so does the library's result, rounding being monotonic and
+// instead of asking sin_f or cos_f, whose result is the float nearest the
+// double nearest the exact value: when v is known to lie within 4e-15 of the
+// exact value, so is that double within 4.1e-15 (half an ulp, at most
+// 5.6e-17, away from it), and when v - kDecideMargin and v + kDecideMargin
+// round to the same float, so does that double, rounding being monotonic and
 // the two computed ends lying within 1.2e-16 of the exact ones.
 inline constexpr double kDecideMargin = 1.0e-14;
 
-// out := the single-precision rounding of the library's result that v
+// out := the float of sin_f or cos_f for the angle whose sine or cosine v
 // approximates (within 4e-15) when kDecideMargin decides it; false when not.
 inline bool decided(double v, float& out) {
     const float lo = static_cast<float>(v - kDecideMargin);

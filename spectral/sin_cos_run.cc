@@ -19,7 +19,7 @@ void sin_cos_many(const double* a, int count, float* s, float* c) {
     for (int j = 0; j < count; ++j) {
         const bool fast = std::fabs(a[j]) <= kApproxLimit;
         // Near a rounding boundary (rare, and always for a zero result), out
-        // of range or not a number: the library decides.
+        // of range or not a number: sin_f and cos_f decide.
         if (!(fast && decided(ps[j], s[j]))) s[j] = sin_f(a[j]);
         if (!(fast && decided(pc[j], c[j]))) c[j] = cos_f(a[j]);
     }

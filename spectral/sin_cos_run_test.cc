@@ -9,22 +9,24 @@
 #include <random>
 
 #include "sin_cos_approx.h"
+#include "single.h"
 
 namespace {
 
 using spectral::kRunLength;
 using spectral::sin_cos_run;
 
-// Bit for bit against the library's double-precision sine and cosine rounded
-// to single precision, over runs of the angles (base + j) * w.
+// Bit for bit against sin_f and cos_f (single.h, held against an
+// arbitrary-precision reference in its own tests), over runs of the angles
+// (base + j) * w.
 int64_t mismatches(double base, double w, int count) {
     float s[kRunLength], c[kRunLength];
     sin_cos_run(base, w, count, s, c);
     int64_t bad = 0;
     for (int j = 0; j < count; ++j) {
         const double a = (base + j) * w;
-        const float ws = static_cast<float>(std::sin(a));
-        const float wc = static_cast<float>(std::cos(a));
+        const float ws = sin_f(a);
+        const float wc = cos_f(a);
         if (std::memcmp(&s[j], &ws, sizeof ws) != 0 || std::memcmp(&c[j], &wc, sizeof wc) != 0) {
             ADD_FAILURE() << "angle " << a << " (base " << base << ", w " << w << ")";
             ++bad;
@@ -35,7 +37,7 @@ int64_t mismatches(double base, double w, int count) {
 
 // The frequencies of a scan: w = (c/n) * 6.2831855 in single precision, over
 // series of up to 10000 observations.
-TEST(SinCosRun, MatchesTheLibraryOnScanAngles) {
+TEST(SinCosRun, MatchesTheFunctionsOnScanAngles) {
     int64_t bad = 0;
     for (int n : {97, 1000, 10000})
         for (int ip = 1; ip <= 400; ip += 7) {
@@ -45,7 +47,7 @@ TEST(SinCosRun, MatchesTheLibraryOnScanAngles) {
     EXPECT_EQ(bad, 0);
 }
 
-TEST(SinCosRun, MatchesTheLibraryOnRandomAngles) {
+TEST(SinCosRun, MatchesTheFunctionsOnRandomAngles) {
     std::mt19937_64 gen(2024);
     std::uniform_real_distribution<double> wide(-40.0, 40.0), small(-1e-3, 1e-3);
     std::uniform_int_distribution<int> base(-20000, 20000);
@@ -58,8 +60,8 @@ TEST(SinCosRun, MatchesTheLibraryOnRandomAngles) {
 }
 
 // Angles next to multiples of pi/2 (tiny or near-unit results), zero, beyond
-// the fast range, infinite and not a number all come out as the library's.
-TEST(SinCosRun, MatchesTheLibraryAtEdges) {
+// the fast range, infinite and not a number all come out as sin_f and cos_f.
+TEST(SinCosRun, MatchesTheFunctionsAtEdges) {
     int64_t bad = 0;
     const double half_pi = 1.5707963267948966;
     for (int k = -3000; k <= 3000; ++k) {

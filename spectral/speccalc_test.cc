@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "single.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -120,8 +122,8 @@ TEST(Speccalc, ConstantSeriesGivesNotANumberAndReturns) {
     }
 }
 
-// speccalc as defined: the eight sums one angle at a time with the library's
-// sine and cosine rounded to single precision, then the correlations.
+// speccalc as defined: the eight sums one angle at a time with sin_f and
+// cos_f (single.h), then the correlations.
 Out defined(const std::vector<float>& x, int32_t first, int32_t last, float freq) {
     Out o{0, 0, 0, 0};
     if (freq <= 0.0f) return o;
@@ -132,8 +134,8 @@ Out defined(const std::vector<float>& x, int32_t first, int32_t last, float freq
     for (int64_t i = first; i <= last; ++i) {
         const float v = i >= 1 && i <= static_cast<int64_t>(x.size()) ? x[i - 1] : 0.0f;
         const double a = static_cast<double>(i - 1) * static_cast<double>(w);
-        const float sn = static_cast<float>(std::sin(a));
-        const float cs = static_cast<float>(std::cos(a));
+        const float sn = sin_f(a);
+        const float cs = cos_f(a);
         sx = sx + v;
         sxx = v * v + sxx;
         ss = ss + sn;

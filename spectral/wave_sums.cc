@@ -54,7 +54,7 @@ WaveSums wave_sums(std::span<const float> x, int32_t first, int32_t last, float 
 // Cauchy-Schwarz, u = 2^-53): under 3.1e-15 in all, inside the 4e-15 that
 // kDecideMargin is made for. A value the margin does not decide (near a
 // rounding boundary between two floats, or a result near zero) is asked of
-// the library, at the same double-precision angle.
+// sin_f or cos_f, at the same double-precision angle.
 
 namespace {
 
@@ -78,8 +78,8 @@ const float* block_values(std::span<const float> x, int64_t start, int n, int64_
 
 // The roundings of the lanes at observation index + 1 that the margin did
 // not decide: the approximations are formed again, lane by lane with the
-// same operations, and the library decides where the margin does not.
-[[gnu::noinline]] void ask_library(int lanes, int64_t index, const float* w, const double* s0, const double* c0,
+// same operations, and sin_f and cos_f decide where the margin does not.
+[[gnu::noinline]] void settle_open(int lanes, int64_t index, const float* w, const double* s0, const double* c0,
                                    const double* tc, const double* ts, float* s, float* c) {
     for (int l = 0; l < lanes; ++l) {
         const double a = static_cast<double>(index) * static_cast<double>(w[l]);
@@ -118,7 +118,7 @@ struct Acc {
 // rounded with the margin below; `open` is nonzero in the lanes whose
 // rounding the margin does not decide. The two ends are compared by their
 // bits, which differ wherever their values do (and for zeros of opposite
-// signs, which only sends such a value to the library).
+// signs, which only sends such a value to sin_f or cos_f).
 template <int L>
 [[gnu::always_inline]] inline void round_step(const typename Vec<L>::D& s0, const typename Vec<L>::D& c0,
                                               const typename Vec<L>::D& tc, const typename Vec<L>::D& ts,
@@ -178,7 +178,7 @@ template <int L>
             const float* v = block_values(x, start, n, hi, buf);
             // The block on the assumption that the margin decides every
             // rounding; where it does not, the block is done again from the
-            // sums before it, asking the library at each open step.
+            // sums before it, asking sin_f and cos_f at each open step.
             const Acc<L> before = acc;
             M any_open = {};
             for (int j = 0; j < n; ++j) {
@@ -202,7 +202,7 @@ template <int L>
                     std::memcpy(c0a, &c0, sizeof c0a);
                     std::memcpy(tca, &tc[j], sizeof tca);
                     std::memcpy(tsa, &ts[j], sizeof tsa);
-                    ask_library(L, start + j - 1, wl, s0a, c0a, tca, tsa, sf, cf);
+                    settle_open(L, start + j - 1, wl, s0a, c0a, tca, tsa, sf, cf);
                     std::memcpy(&s, sf, sizeof sf);
                     std::memcpy(&c, cf, sizeof cf);
                 }

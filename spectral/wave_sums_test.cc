@@ -9,20 +9,22 @@
 #include <random>
 #include <vector>
 
+#include "single.h"
+
 namespace {
 
 using spectral::Lanes;
 using spectral::WaveSums;
 
-// The sums as defined, one angle at a time, each sine and cosine the
-// library's double-precision value rounded to single precision.
+// The sums as defined, one angle at a time, each sine and cosine from sin_f
+// and cos_f (single.h).
 WaveSums definition(const std::vector<float>& x, int32_t first, int32_t last, float w) {
     WaveSums r;
     for (int64_t i = first; i <= last; ++i) {
         const float v = i >= 1 && i <= static_cast<int64_t>(x.size()) ? x[i - 1] : 0.0f;
         const double a = static_cast<double>(i - 1) * static_cast<double>(w);
-        const float s = static_cast<float>(std::sin(a));
-        const float c = static_cast<float>(std::cos(a));
+        const float s = sin_f(a);
+        const float c = cos_f(a);
         r.ss = r.ss + s;
         r.sss = s * s + r.sss;
         r.sc = r.sc + c;
@@ -140,7 +142,7 @@ TEST(WaveSums, SideBySideEqualsTheDefinitionOnAScanGrid) {
 
 // A series that is zero but for one 1 at observation i gives sxs = s and
 // sxc = c of that one angle exactly: single sines and cosines checked bit for
-// bit where the margin cannot decide and the library has to, at angles next
+// bit where the margin cannot decide and sin_f and cos_f have to, at angles next
 // to multiples of pi/2 reached after every position within a block.
 TEST(WaveSums, SingleAnglesNextToMultiplesOfHalfPi) {
     const int n = 200;
