@@ -230,13 +230,26 @@ void expect_split_files_sound(const RunResult& r, const std::map<std::string, st
     }
 }
 
+// A complete run of sorvsplit on the input: its console and the files it
+// makes (without the input).
+struct SplitReference {
+    RunResult run;
+    std::map<std::string, std::string> files;
+};
+
+SplitReference split_reference(const std::string& input) {
+    Scratch dir;
+    dir.write("data.csv", input);
+    SplitReference reference{sorv_test::run_program("sorvsplit", {"data.csv"}, dir.dir), files_under(dir.dir)};
+    reference.files.erase("data.csv");
+    return reference;
+}
+
 TEST(SplitFaults, EveryFailedCallLeavesEachFileWholeOrAbsent) {
-    Scratch reference_dir;
-    reference_dir.write("data.csv", split_input);
-    const RunResult reference = sorv_test::run_program("sorvsplit", {"data.csv"}, reference_dir.dir);
+    const SplitReference whole = split_reference(split_input);
+    const RunResult& reference = whole.run;
+    const auto& complete = whole.files;
     ASSERT_EQ(reference.status, 0);
-    auto complete = files_under(reference_dir.dir);
-    complete.erase("data.csv");
     ASSERT_EQ(complete.size(), 6u) << "the log, the registry and four series files";
 
     for (const std::string kind : {"open", "mkdir", "read", "write", "close", "rename", "alloc"}) {
@@ -595,12 +608,10 @@ TEST(FileSizeLimit, SorvflipFailsTheWriteLeavingTheOutputAsItWas) {
 TEST(FileSizeLimit, SorvsplitKeepsEveryFileWholeOrAbsent) {
     std::string input = split_input;
     for (int r = 0; r < 300; ++r) input.append(",").append(std::to_string(r)).append(",1.").append(std::to_string(r)).append(",,7,8\r\n");
-    Scratch reference_dir;
-    reference_dir.write("data.csv", input);
-    const RunResult reference = sorv_test::run_program("sorvsplit", {"data.csv"}, reference_dir.dir);
+    const SplitReference whole = split_reference(input);
+    const RunResult& reference = whole.run;
+    const auto& complete = whole.files;
     ASSERT_EQ(reference.status, 0);
-    auto complete = files_under(reference_dir.dir);
-    complete.erase("data.csv");
     std::size_t largest = 0;
     for (const auto& [name, bytes] : complete) largest = std::max(largest, bytes.size());
     int failed = 0;
