@@ -229,7 +229,7 @@ void write_weights(const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvcanon", sorvcanon_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvcanon", sorvcanon_help); status >= 0) return status;
     Run run;
     read_input(run);
     // All input is read before an output is opened, so a failed read leaves

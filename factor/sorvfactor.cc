@@ -125,7 +125,7 @@ void write_components(const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvfactor", sorvfactor_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvfactor", sorvfactor_help); status >= 0) return status;
     Run run;
     read_input(run);
     // All input is read before an output is opened, so a failed read leaves

@@ -75,7 +75,7 @@ void write_trend(const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvhpfilt", sorvhpfilt_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvhpfilt", sorvhpfilt_help); status >= 0) return status;
     Run run;
     read_input(run);
     compute(run);

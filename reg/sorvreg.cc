@@ -41,7 +41,7 @@ void read_input(Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvreg", sorvreg_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvreg", sorvreg_help); status >= 0) return status;
     Run run;
     read_input(run);
     // The regression: computes, writes the log and the console report, and

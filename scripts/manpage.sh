@@ -17,7 +17,7 @@ prog=$1
 page=$2
 name=$(basename "$prog")
 help=$("$prog" --help)
-version=$("$prog" --version)
+version=$("$prog" --version | head -n 1)
 version=${version##* }
 # "# sorvreg — least-squares multiple regression" -> "least-squares ..."
 summary=$(head -n 1 "$page" | sed 's/^# *[^ ]* *[^ ]* *//')

@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 if ! (cd "$build" && cpack -G DEB -B "$work/out") >"$work/log" 2>&1; then
   cat "$work/log"; exit 1
 fi
-version=$("$build/bin/sorvhpfilt" --version)
+version=$("$build/bin/sorvhpfilt" --version | head -n 1)
 version=${version##* }
 deb=$work/out/sorv_${version}_$(dpkg --print-architecture).deb
 if [ ! -f "$deb" ]; then
@@ -56,7 +56,7 @@ if grep -E 'test|bench|fuzz|fault' "$work/contents"; then echo "the package hold
 
 # Unpacked into a scratch root, a program runs from there.
 dpkg -x "$deb" "$work/root"
-got=$("$work/root/usr/bin/sorvhpfilt" --version)
+got=$("$work/root/usr/bin/sorvhpfilt" --version | head -n 1)
 [ "$got" = "sorvhpfilt $version" ] || { echo "--version gave: $got"; fail=1; }
 for dir in unpacked built; do
   mkdir "$work/$dir"
