@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "cmake --install" into a scratch prefix gives exactly the programs, their
 # manual pages, the docs pages and the README; the installed program runs on
-# its bundled example as the built one does, and man finds its page.
+# its bundled example as the built one does, and man finds its page, which
+# names the docs page where this install put it.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR PROGRAM...
 set -u
@@ -44,6 +45,12 @@ done
 (cd "$work/run-built" && "$build/bin/sorvreg" </dev/null >stdout 2>stderr)
 diff -r "$work/run-built" "$work/run-installed" || { echo "the installed sorvreg wrote other files"; fail=1; }
 [ -s "$work/run-installed/regout.csv" ] || { echo "no regout.csv"; fail=1; }
+
+# Each manual page names its docs page where this install put it.
+for prog in "$@"; do
+  gzip -dc "$prefix/share/man/man1/$prog.1.gz" | grep -qF "$prefix/share/doc/sorv/$prog.md" ||
+    { echo "$prog.1 does not name $prefix/share/doc/sorv/$prog.md"; fail=1; }
+done
 
 # man finds the page through the prefix's share/man.
 if command -v man >/dev/null; then

@@ -56,6 +56,11 @@ if grep -E 'test|bench|fuzz|fault' "$work/contents"; then echo "the package hold
 
 # Unpacked into a scratch root, a program runs from there.
 dpkg -x "$deb" "$work/root"
+# Each manual page names its docs page under /usr.
+for prog in "$@"; do
+  gzip -dc "$work/root/usr/share/man/man1/$prog.1.gz" | grep -qF "/usr/share/doc/sorv/$prog.md" ||
+    { echo "$prog.1 does not name /usr/share/doc/sorv/$prog.md"; fail=1; }
+done
 got=$("$work/root/usr/bin/sorvhpfilt" --version | head -n 1)
 [ "$got" = "sorvhpfilt $version" ] || { echo "--version gave: $got"; fail=1; }
 for dir in unpacked built; do
