@@ -263,7 +263,7 @@ TEST(SorvhpfiltEndToEnd, EndsBySignal) {
     EXPECT_EQ(e.status, 1);
 }
 
-TEST(SorvhpfiltEndToEnd, StoresTooLargeForMemoryEndWithTheFatalReport) {
+TEST(SorvhpfiltEndToEnd, TooLargeForMemoryEndsWithTheReport) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
 #else
