@@ -55,7 +55,7 @@ TEST(Canor, OneVariableEachInClosedForm) {
     }
 }
 
-TEST(Canor, PerfectCorrelationGivesZeroWilksAndInfiniteChiSquare) {
+TEST(Canor, PerfectCorrelationZeroWilksInfiniteChiSquare) {
     Canon c = run(10, 1, 1, {1.0f, 1.0f, 1.0f});
     ASSERT_EQ(c.res.delivered, 1);
     EXPECT_EQ(c.roots[0], 1.0f);

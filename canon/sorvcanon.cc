@@ -229,7 +229,7 @@ void write_weights(const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvcanon", sorvcanon_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvcanon", sorvcanon_help); status >= 0) return status;
     // None of the outputs may be the input or another output.
     static constexpr DeclaredOutput outputs[] = {{kLog, "canonlog.txt"}, {kOut, "canonout.csv"}};
     declare_outputs(outputs);

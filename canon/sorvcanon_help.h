@@ -9,7 +9,8 @@ inline constexpr char sorvcanon_help[] =
     "Canonical correlation between a left-hand and a right-hand set of\n"
     "variables observed together: the canonical correlations and, for every\n"
     "canonical variate, the intercept and raw-score weights of both sides.\n"
-    "Takes no other arguments (any are ignored) and asks nothing.\n"
+    "Takes no file argument (one that does not begin with \"-\" is ignored)\n"
+    "and asks nothing.\n"
     "\n"
     "Files, in the current directory:\n"
     "  canonin.csv   read: a first line \"p,q,n\" (the numbers of left-hand and\n"
@@ -24,5 +25,7 @@ inline constexpr char sorvcanon_help[] =
     "                ended by a line holding one blank\n"
     "\n"
     "Console: the canonical correlations on standard output.\n"
+    "\n"
+    SORV_OPTIONS
     "\n"
     SORV_ANALYSIS_EXIT_STATUS;

@@ -16,7 +16,7 @@ constexpr size_t max_item_length = 4096;
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-enum class Attempt { opened, failed, refused };
+enum class Attempt { opened, failed, refused, directory_exists };
 
 Attempt try_open(const std::string& name, FileHandle& handle, OpenMode mode, const FileHandle* keep_intact) {
     // A name holding a NUL byte cannot be passed to the system intact.
@@ -62,7 +62,11 @@ Attempt try_open(const std::string& name, FileHandle& handle, OpenMode mode, con
         }
         case OpenMode::make_directory: {
             InterruptsHeld held;
-            if (sys::make_dir(name.c_str(), 0777) != 0) return Attempt::failed;
+            if (sys::make_dir(name.c_str(), 0777) != 0) {
+                struct stat st;
+                const bool exists = errno == EEXIST && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                return exists ? Attempt::directory_exists : Attempt::failed;
+            }
             undo_on_interrupt(Unfinished::created_directory, name);
             return Attempt::opened;
         }
@@ -114,6 +118,11 @@ bool open_or_prompt(std::string& name, FileHandle& handle, OpenMode mode, std::s
                 break;
             case Attempt::refused:
                 print_line("Output file is the input file: " + name);
+                break;
+            case Attempt::directory_exists:
+                // The output directory must be new: say why the name failed.
+                print_line("Failed to open file: " + name);
+                print_line("Directory already exists: " + name);
                 break;
         }
         name.clear();

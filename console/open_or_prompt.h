@@ -22,9 +22,11 @@ std::string first_item(std::string_view line);
 // Opens the named file (read: an existing file; write: created if it does
 // not exist, and never truncated) or creates the named directory. An empty
 // name is asked for with the prompt; a name that fails gives "Failed to open
-// file: " + name and is asked for again. Returns with name holding the name
-// that worked. A file or directory created here is removed again if the run
-// is interrupted before it is finished (interrupts.h).
+// file: " + name (and, for a directory that exists already, the line
+// "Directory already exists: " + name) and is asked for again. Returns with
+// name holding the name that worked. A file or directory created here is
+// removed again if the run is interrupted before it is finished
+// (interrupts.h).
 //
 // When keep_intact is given (write only), a name that designates that open
 // file, by whatever path or link, is refused with a console line and asked

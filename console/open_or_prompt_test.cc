@@ -150,7 +150,8 @@ TEST(OpenOrPrompt, MakeDirectoryFailsWhenItExists) {
     FileHandle unused;
     Dialogue d(dir.path + "/new\n");
     EXPECT_TRUE(open_or_prompt(name, unused, OpenMode::make_directory, "Output Directory: "));
-    EXPECT_EQ(d.printed(), "Failed to open file: " + dir.path + "\r\nOutput Directory: ");
+    EXPECT_EQ(d.printed(), "Failed to open file: " + dir.path + "\r\nDirectory already exists: " + dir.path +
+                               "\r\nOutput Directory: ");
     struct stat st;
     EXPECT_EQ(stat((dir.path + "/new").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

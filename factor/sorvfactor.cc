@@ -125,7 +125,7 @@ void write_components(const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvfactor", sorvfactor_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvfactor", sorvfactor_help); status >= 0) return status;
     // None of the outputs may be the input or another output.
     static constexpr DeclaredOutput outputs[] = {{kLog, "factorlog.csv"}, {kOut, "factorout.csv"}};
     declare_outputs(outputs);

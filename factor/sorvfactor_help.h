@@ -9,7 +9,8 @@ inline constexpr char sorvfactor_help[] =
     "Principal components of a table of observations: the eigenvalues and\n"
     "eigenvectors of the correlation matrix of its variables, and for each\n"
     "component the coefficients that turn an observation into its standardised\n"
-    "score. Takes no other arguments (any are ignored) and asks nothing.\n"
+    "score. Takes no file argument (one that does not begin with \"-\" is\n"
+    "ignored) and asks nothing.\n"
     "\n"
     "Files, in the current directory:\n"
     "  factorin.csv   read: a first line \"m,n\" (the numbers of variables and of\n"
@@ -22,5 +23,7 @@ inline constexpr char sorvfactor_help[] =
     "\n"
     "Console: the means, standard deviations and eigenvalues on standard error,\n"
     "and the correlations too when there are at most 8 variables.\n"
+    "\n"
+    SORV_OPTIONS
     "\n"
     SORV_ANALYSIS_EXIT_STATUS;

@@ -25,10 +25,11 @@ int failed_run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvflip", sorvflip_help)) return 0;
+    const char* file = nullptr;
+    if (const int status = answer_usage(argc, argv, "sorvflip", sorvflip_help, &file); status >= 0) return status;
     std::string input_name, output_name;
-    if (argc > 1 && argv[1][0] != '\0') {
-        input_name = argv[1];
+    if (file != nullptr && file[0] != '\0') {
+        input_name = file;
         output_name = flipped_name(input_name);
         if (output_name.empty()) print_line("File does not have a .csv extension, please define output file");
     }

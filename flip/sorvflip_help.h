@@ -4,11 +4,12 @@
 #include "usage.h"
 
 inline constexpr char sorvflip_help[] =
-    "Usage: sorvflip [input-file]\n"
+    "Usage: sorvflip [--] [input-file]\n"
     "       sorvflip --help | --version\n"
     "\n"
     "Transposes a CSV file: line i of the output holds the i-th field of every\n"
-    "input line. Only the first argument is used.\n"
+    "input line. Only the first file argument is used; \"--\" ends the options,\n"
+    "so that a name beginning with \"-\" can follow it.\n"
     "\n"
     "Files:\n"
     "  input-file   read: any CSV file (fields separated by commas, quoted\n"
@@ -22,7 +23,11 @@ inline constexpr char sorvflip_help[] =
     "\n"
     "The run ends with \"Finished, hit any key to exit\" and waits for a key.\n"
     "\n"
+    SORV_OPTIONS
+    "\n"
     "Exit status:\n"
-    "  0  the output was written\n"
-    "  1  the input could not be read, the output not written in full, or the\n"
-    "     console input ended while a name was asked for\n";
+    "  0  the output was written (also after --help and --version)\n"
+    "  1  the input could not be read, the output not written in full, the\n"
+    "     console input ended while a name was asked for, or the answer to\n"
+    "     --help or --version could not be written\n"
+    "  2  an unknown option; nothing was read or written\n";

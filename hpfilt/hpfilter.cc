@@ -1,5 +1,6 @@
 #include "hpfilter.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -109,6 +110,24 @@ void backward(const double* y_, double* d_, double* t_, int32_t n, const RowAt& 
     for (int32_t i : {1, 2, n - 1, n}) d(i) = y(i) - t(i);
 }
 
+bool finite(const Row& w) { return std::isfinite(w.v1) && std::isfinite(w.v2) && std::isfinite(w.v3); }
+
+// The trend where the work table's recursion breaks down. For lambda = 0, and
+// for lambda so small (below about 1.1e-16) that adding 1/lambda loses the
+// rest of the state and a division by zero follows, the table and with it
+// the whole trend would be not-a-numbers. The trend the filter tends to as
+// lambda goes to 0 is the series itself, and for these lambdas it lies
+// closer to the series than any value written can show: the series is the
+// trend. A negative lambda, which has no such limit, keeps what the
+// recursions give.
+void take_series_if_broken(const double* y, double* d, double* t, int32_t n, double lambda, bool broken) {
+    if (!broken || !(lambda >= 0.0)) return;
+    for (int32_t i = 0; i < n; ++i) {
+        t[i] = y[i];
+        d[i] = y[i] - t[i];
+    }
+}
+
 // The same state bit for bit (not-a-numbers included): the recursion then
 // repeats every row that followed it.
 bool same_state(const Table& a, const Table& b) {
@@ -144,6 +163,9 @@ void hpfilt(const double* y, double* d, double* t, double* v_, int32_t ldv, int3
     t[n - 1] = s.m1;
     t[n - 2] = s.m2;
     backward(y, d, t, n, row);
+    bool broken = false;
+    for (int32_t i = 3; i <= n; ++i) broken = broken || !finite(row(i));
+    take_series_if_broken(y, d, t, n, lambda, broken);
 }
 
 void hpfilt_trend(const double* y, double* d, double* t, double* work, int32_t n, double lambda) {
@@ -208,4 +230,8 @@ void hpfilt_trend(const double* y, double* d, double* t, double* work, int32_t n
     t[n - 1] = s.m1;
     t[n - 2] = s.m2;
     backward(y, d, t, n, row);
+    // Every row the passes read is one of the stored ones.
+    bool broken = false;
+    for (int32_t j = 3; j <= last; ++j) broken = broken || !finite(stored(j));
+    take_series_if_broken(y, d, t, n, lambda, broken);
 }

@@ -17,7 +17,9 @@ struct HpfiltState {
 // (column k of row i at (k-1)*ldv + i, counted from 1), rows 3..n set here.
 // reuse = 1 keeps the work table when state says it was computed for the
 // same n and lambda; otherwise it is computed and state records n and lambda.
-// Needs n >= 2.
+// Where the work table is not finite and lambda >= 0 (lambda = 0, or below
+// about 1.1e-16), t is the series, the trend's limit as lambda goes to 0, and
+// d is y - t. Needs n >= 2.
 void hpfilt(const double* y, double* d, double* t, double* v, int32_t ldv, int32_t n, double lambda,
             int16_t reuse, HpfiltState& state);
 

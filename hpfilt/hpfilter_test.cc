@@ -2,8 +2,9 @@
 // two observations and straight lines are their own trend (their second
 // differences vanish), and the work table is kept for reuse only when asked
 // and only as the caller's state describes it. Then the routine against the
-// recursions written out statement by statement, bit for bit, and its two
-// ways of dividing against each other.
+// recursions written out statement by statement, bit for bit, except where
+// they break down (the trend is then the series), and its two ways of
+// dividing against each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,7 +195,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 TEST(Hpfilt, EqualsTheRecursionsWrittenOut) {
     std::mt19937 gen(1600);
     std::normal_distribution<double> noise(0.0, 1.0);
-    for (double lambda : {1e-6, 0.5, 1600.0, 129600.0, 1e10, 0.0}) {
+    for (double lambda : {1e-6, 0.5, 1600.0, 129600.0, 1e10, -1.0}) {
         for (int n : {2, 3, 4, 5, 17, 1000}) {
             SCOPED_TRACE(lambda);
             SCOPED_TRACE(n);
@@ -216,6 +217,43 @@ TEST(Hpfilt, EqualsTheRecursionsWrittenOut) {
             EXPECT_TRUE(same_bits(reused.d, d));
         }
     }
+}
+
+// For lambda = 0, and below about 1.1e-16, the recursions written out break
+// down into not-a-numbers; the trend is then the series, its limit as lambda
+// goes to 0. Wherever they stay finite, just above (and however far from the
+// series the trend then is), the trend is theirs, bit for bit. Both ways of
+// the filter alike; the sweep meets both cases.
+TEST(Hpfilt, WhereTheRecursionsBreakDownTheTrendIsTheSeries) {
+    std::vector<double> lambdas = {0.0, -0.0, 5e-324, 1e-300, 1e-20, 1e-17};
+    for (int k = 0; k <= 60; ++k) lambdas.push_back(1e-16 + k * 1e-18);  // 1.00e-16 to 1.60e-16
+    int broken = 0, finite = 0;
+    for (int n : {3, 4, 40}) {
+        std::vector<double> y(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) y[i] = 2700.0 + 15.0 * i + 80.0 * std::sin(i / 3.0);
+        for (double lambda : lambdas) {
+            SCOPED_TRACE(lambda);
+            SCOPED_TRACE(n);
+            std::vector<double> t(y.size()), d(y.size()), v(3 * y.size());
+            literal_hpfilt(y, d, t, v, lambda, true);
+            const Filtered r = filter(y, lambda);
+            std::vector<double> t2(y.size()), d2(y.size()), work(3 * y.size());
+            hpfilt_trend(y.data(), d2.data(), t2.data(), work.data(), n, lambda);
+            if (std::all_of(t.begin(), t.end(), [](double x) { return std::isfinite(x); })) {
+                ++finite;
+                EXPECT_TRUE(same_bits(r.t, t));
+                EXPECT_TRUE(same_bits(t2, t));
+            } else {
+                ++broken;
+                EXPECT_EQ(r.t, y);
+                EXPECT_EQ(t2, y);
+                EXPECT_EQ(r.d, std::vector<double>(y.size(), 0.0));
+                EXPECT_EQ(d2, std::vector<double>(y.size(), 0.0));
+            }
+        }
+    }
+    EXPECT_GT(broken, 0);
+    EXPECT_GT(finite, 0);
 }
 
 // The filter without a kept table against the one with it, bit for bit, for

@@ -75,7 +75,7 @@ void write_trend(const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvhpfilt", sorvhpfilt_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvhpfilt", sorvhpfilt_help); status >= 0) return status;
     // None of the outputs may be the input or another output.
     static constexpr DeclaredOutput outputs[] = {{kOut, "sorvextout.csv"}};
     declare_outputs(outputs);

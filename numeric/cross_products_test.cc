@@ -103,7 +103,7 @@ TEST(CrossProducts, PackedEqualsOneObservationAtATime) {
 
 // The leading dimension exceeds the order by 3: the rows below the order and
 // the lower triangle keep their starting values, which the comparison covers.
-TEST(CrossProducts, ColumnMajorEqualsOneObservationAtATimeAndTouchesOnlyTheUpperTriangle) {
+TEST(CrossProducts, ColumnMajorEqualsRowByRowInUpperTriangle) {
     for (const Case& c : kCases) {
         const std::size_t ld = c.m + 3;
         check(c, ld * c.m, [ld](std::size_t i, std::size_t j) { return j * ld + i; },

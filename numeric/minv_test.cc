@@ -146,7 +146,7 @@ std::vector<double> reference_inverse(int n, const std::vector<double>& a, doubl
     return x;
 }
 
-TEST(Minv, AgreesWithDoubleInverseOnRandomWellConditionedMatrices) {
+TEST(Minv, AgreesWithDoubleOnRandomWellConditionedMatrices) {
     std::mt19937 gen(12345);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
     for (int n : {2, 3, 5, 8, 17, 40, 71}) {

@@ -41,7 +41,7 @@ void read_input(Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvreg", sorvreg_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvreg", sorvreg_help); status >= 0) return status;
     // None of the outputs may be the input or another output.
     static constexpr DeclaredOutput outputs[] = {{kLog, "reglog.csv"}, {kOut, "regout.csv"}};
     declare_outputs(outputs);

@@ -8,8 +8,8 @@ inline constexpr char sorvreg_help[] =
     "\n"
     "Least-squares multiple regression with an intercept: the last column of\n"
     "the input table is the dependent variable, the columns before it are the\n"
-    "independent variables. Takes no other arguments (any are ignored) and asks\n"
-    "nothing.\n"
+    "independent variables. Takes no file argument (one that does not begin\n"
+    "with \"-\" is ignored) and asks nothing.\n"
     "\n"
     "Files, in the current directory:\n"
     "  regin.csv   read: a first line \"k,n\" (the numbers of independent\n"
@@ -24,5 +24,7 @@ inline constexpr char sorvreg_help[] =
     "Console: the table size and the results on standard output; the means,\n"
     "standard deviations, correlations and the two lines of coefficients and\n"
     "standard errors on standard error.\n"
+    "\n"
+    SORV_OPTIONS
     "\n"
     SORV_ANALYSIS_EXIT_STATUS;

@@ -16,7 +16,7 @@ fi
 [ -x build/bin/sorvhpfilt ] && [ -x build/bin/sorvspec ] || bash scripts/build-programs.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-svg="set terminal svg size 800,500 font 'sans,13' background rgb 'white'"
+svg="set encoding utf8; set terminal svg size 800,500 font 'sans,13' background rgb 'white'"
 
 # ---- The trend: quarter i of the series is the year 1959 + (i - 1)/4.
 mkdir "$work/hp"
@@ -29,7 +29,7 @@ paste "$work/hp/series" "$work/hp/trend" |
 gnuplot <<EOF
 $svg
 set output 'docs/sorvhpfilt-gdp.svg'
-set multiplot layout 2,1 title 'US real GDP, quarterly 1959-2009, and its Hodrick-Prescott trend ({/Symbol l} = 1600)'
+set multiplot layout 2,1 title 'US real GDP, quarterly 1959-2009, and its Hodrick-Prescott trend (λ = 1600)'
 set key top left
 set grid
 set xrange [1959:2010]

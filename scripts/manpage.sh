@@ -4,35 +4,46 @@
 # from what the program itself answers to --help and --version, so the manual
 # page, the help and the docs page cannot tell different stories.
 #
-#   scripts/manpage.sh PROGRAM DOCS_PAGE > name.1
+#   scripts/manpage.sh PROGRAM DOCS_PAGE DOCS_DIR > name.1
+#
+# DOCS_DIR is the folder the docs pages are installed in, named under SEE
+# ALSO on a line of its own (.I "DOCS_DIR/name.md"), which an install to
+# another prefix rewrites.
 #
 # The help text is laid out in a fixed way that this converter relies on:
 #   "Usage: ..." and the indented lines right after it   -> SYNOPSIS
 #   a line at the margin ending in ":"                  -> a section heading
 #   "  term   text" (two blanks, a term, two or more blanks, its text),
 #   continued on lines indented further                 -> a tagged paragraph
-#   other lines at the margin, up to a blank line       -> a paragraph
+#   "  term text" continued on lines indented further   -> the same, the term
+#                                                          ending where the
+#                                                          continuation starts
+#   other lines at the margin, or indented by two blanks
+#   with no term (no run of blanks, no continuation),
+#   up to a blank line                                  -> a paragraph
 set -eu
 prog=$1
 page=$2
+docs_dir=$3
 name=$(basename "$prog")
 help=$("$prog" --help)
-version=$("$prog" --version)
+version=$("$prog" --version | head -n 1)
 version=${version##* }
 # "# sorvreg — least-squares multiple regression" -> "least-squares ..."
 summary=$(head -n 1 "$page" | sed 's/^# *[^ ]* *[^ ]* *//')
 others=$(cd "$(dirname "$page")" && ls sorv*.md | sed 's/\.md$//' | grep -vx "$name" || true)
 
 printf '%s\n' "$help" | awk -v name="$name" -v version="$version" -v summary="$summary" \
-    -v others="$others" -v sq="'" '
-# Roff-safe text: a backslash is printed with \e, an option dash with \-, and
-# a line that would start with a control character is protected with \&.
+    -v others="$others" -v docs_dir="$docs_dir" -v sq="'" '
+# Roff-safe text: a backslash is printed with \e, an option dash with \- (one
+# or two dashes before a letter, not after a letter or digit), and a line that
+# would start with a control character is protected with \&.
 function esc(s,    out, hit) {
   gsub(/\\/, "\\e", s)
   out = ""
-  while (match(s, /(^|[^A-Za-z0-9])--[a-z]/)) {
+  while (match(s, /(^|[^A-Za-z0-9])--?[A-Za-z]/)) {
     hit = substr(s, RSTART, RLENGTH)
-    sub(/--/, "\\-\\-", hit)
+    gsub(/-/, "\\-", hit)
     out = out substr(s, 1, RSTART - 1) hit
     s = substr(s, RSTART + RLENGTH)
   }
@@ -40,8 +51,10 @@ function esc(s,    out, hit) {
   if (substr(s, 1, 1) == "." || substr(s, 1, 1) == sq) s = "\\&" s
   return s
 }
-# Prints the pending list entry; col, when above 0, is where the text of its
-# continuation lines starts (counted from the start of the term).
+# Prints the pending indented line; col, when above 0, is where the text of
+# its continuation lines starts (counted from the start of the term). A line
+# with a term is a list entry; one without (no run of blanks in it, and no
+# continuation) is a line of an indented paragraph.
 function flush(col,    term, text) {
   if (pending == "") return
   term = pending; text = ""
@@ -49,10 +62,14 @@ function flush(col,    term, text) {
     term = substr(pending, 1, RSTART - 1); text = substr(pending, RSTART + RLENGTH)
   } else if (col > 0 && substr(pending, col, 1) == " ") {
     term = substr(pending, 1, col - 1); text = substr(pending, col + 1)
+  } else if (col == 0) {
+    if (!para && !fresh) print ".PP"
+    print esc(trim(pending)); pending = ""; para = 1; fresh = 0
+    return
   }
   print ".TP"; print "\\fB" esc(trim(term)) "\\fR"
   if (trim(text) != "") print esc(trim(text))
-  pending = ""
+  pending = ""; para = 0; fresh = 0
 }
 function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
 BEGIN {
@@ -80,7 +97,7 @@ state == "usage" { print ".fi"; print ".SH DESCRIPTION"; state = "body"; fresh =
 # continuation lines start, so it waits for the next line.
 /^  [^ ]/ {
   flush(0)
-  pending = substr($0, 3); fresh = 0; next
+  pending = substr($0, 3); next
 }
 # The continuation of an entry text.
 /^   / {
@@ -100,6 +117,9 @@ END {
   n = split(others, list, "\n")
   for (i = 1; i <= n; i++) printf ".BR %s (1)%s\n", list[i], (i < n ? "," : "")
   print ".PP"
-  print "The full manual, with worked examples, is " esc(name) ".md in the documentation"
-  print "folder of the installation (/usr/share/doc/sorv with the Debian package)."
+  print "The full manual, with worked examples, beside the pages of the other"
+  print "programs and README.md:"
+  print ".RS"
+  print ".I \"" esc(docs_dir) "/" esc(name) ".md\""
+  print ".RE"
 }'

@@ -168,7 +168,7 @@ void scan(const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvspec", sorvspec_help)) return 0;
+    if (const int status = answer_usage(argc, argv, "sorvspec", sorvspec_help); status >= 0) return status;
     // None of the outputs may be the input or another output.
     static constexpr DeclaredOutput outputs[] = {{kOut, "specout.csv"}, {kLog, "speclog.csv"}};
     declare_outputs(outputs);

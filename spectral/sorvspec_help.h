@@ -9,8 +9,8 @@ inline constexpr char sorvspec_help[] =
     "Scans a series for periodic cycles: fits a sine and cosine wave at every\n"
     "cycle count of the scan, refines each local maximum of the fit to a\n"
     "hundredth of a cycle, tests it for significance and dates the first peak\n"
-    "of the fitted cycle. Takes no other arguments (any are ignored), asks\n"
-    "nothing and prints nothing on success.\n"
+    "of the fitted cycle. Takes no file argument (one that does not begin\n"
+    "with \"-\" is ignored), asks nothing and prints nothing on success.\n"
     "\n"
     "Files, in the current directory:\n"
     "  specin.csv   read: a first line \"n,scale,from,to,t0,dt\" (four integers:\n"
@@ -22,5 +22,7 @@ inline constexpr char sorvspec_help[] =
     "  speclog.csv  written: one line per retained peak (above 0.25 cycles):\n"
     "               cycles, period, date of the first peak, amplitude and the\n"
     "               probability of the cycle arising by chance\n"
+    "\n"
+    SORV_OPTIONS
     "\n"
     SORV_ANALYSIS_EXIT_STATUS;

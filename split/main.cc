@@ -150,9 +150,9 @@ bool read_header(SplitRun& run) {
     return true;
 }
 
-int split(int argc, char** argv) {
+int split(const char* file) {
     SplitRun run;
-    std::string input_name = argc > 1 ? argv[1] : "";
+    std::string input_name = file != nullptr ? file : "";
     if (!input_name.empty()) {
         if (sys::has_csv_ending(input_name)) {
             run.directory = input_name.substr(0, input_name.size() - 4);
@@ -248,6 +248,7 @@ int split(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_usage(argc, argv, "sorvsplit", sorvsplit_help)) return 0;
-    finish_run(split(argc, argv));
+    const char* file = nullptr;
+    if (const int status = answer_usage(argc, argv, "sorvsplit", sorvsplit_help, &file); status >= 0) return status;
+    finish_run(split(file));
 }

@@ -4,11 +4,13 @@
 #include "usage.h"
 
 inline constexpr char sorvsplit_help[] =
-    "Usage: sorvsplit [input-file]\n"
+    "Usage: sorvsplit [--] [input-file]\n"
     "       sorvsplit --help | --version\n"
     "\n"
     "Turns a CSV file laid out in the series template into a new directory of\n"
-    "series files for the host application. Only the first argument is used.\n"
+    "series files for the host application. Only the first file argument is\n"
+    "used; \"--\" ends the options, so that a name beginning with \"-\" can\n"
+    "follow it.\n"
     "\n"
     "Files:\n"
     "  input-file          read: the template: row 1 holds the start date, end\n"
@@ -28,10 +30,14 @@ inline constexpr char sorvsplit_help[] =
     "\n"
     "The run ends with \"Finished, hit any key to exit\" and waits for a key.\n"
     "\n"
+    SORV_OPTIONS
+    "\n"
     "Exit status:\n"
-    "  0   every column was dealt with\n"
+    "  0   every column was dealt with (also after --help and --version)\n"
     "  1   the log, the registry or a series file could not be written, the\n"
-    "      input could not be read or held in memory, or the console input\n"
-    "      ended while a name was asked for\n"
+    "      input could not be read or held in memory, the console input ended\n"
+    "      while a name was asked for, or the answer to --help or --version\n"
+    "      could not be written\n"
+    "  2   an unknown option; nothing was read or written\n"
     "  255 too few columns (below 5) or rows (below 12), or the step, start or\n"
     "      end date cell cannot be read\n";

@@ -63,7 +63,7 @@ TEST(GuardStandardStreams, AClosedStreamCannotBeTakenByAFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(GuardStandardStreams, AGoneReaderFailsTheWriteInsteadOfKillingTheProgram) {
+TEST(GuardStandardStreams, GoneReaderFailsWriteNotProgram) {
     const pid_t pid = fork();
     if (pid == 0) {
         sys::guard_standard_streams();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,12 @@ struct SignalCase {
     const char* console_line;
 };
 
+// A failed case is reported by its console line, not by its bytes.
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.console_line; }
+
 class InterruptedScan : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(InterruptedScan, EndsWithItsLineAndStatusOneLeavingWholeWrittenLines) {
+TEST_P(InterruptedScan, LeavesWholeLines) {
     const SignalCase c = GetParam();
     Scratch run;
     run.write("specin.csv", scan_input(2000000000));
@@ -107,7 +111,7 @@ TEST_P(InterruptedScan, EndsWithItsLineAndStatusOneLeavingWholeWrittenLines) {
     EXPECT_LE(count_lines(full_log) - count_lines(log), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedScan,
+INSTANTIATE_TEST_SUITE_P(Signal, InterruptedScan,
                          ::testing::Values(SignalCase{SIGINT, "Interrupt"}, SignalCase{SIGTERM, "Killed"},
                                            SignalCase{SIGHUP, "Hangup"}),
                          [](const auto& info) {
@@ -125,9 +129,11 @@ struct ClosedConsoleCase {
     std::vector<const char*> outputs;
 };
 
+void PrintTo(const ClosedConsoleCase& c, std::ostream* os) { *os << c.program; }
+
 class ClosedConsole : public ::testing::TestWithParam<ClosedConsoleCase> {};
 
-TEST_P(ClosedConsole, RunEndsNormallyWithTheSameFiles) {
+TEST_P(ClosedConsole, RunEndsWithTheSameFiles) {
     const ClosedConsoleCase c = GetParam();
     Scratch normal, gone;
     normal.write(c.input_name, c.input);
@@ -150,7 +156,7 @@ TEST_P(ClosedConsole, RunEndsNormallyWithTheSameFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Programs, ClosedConsole,
+    Program, ClosedConsole,
     ::testing::Values(ClosedConsoleCase{"sorvreg", "regin.csv",
                                         "2,5\r\n1,2,3.5\r\n2,1,4\r\n3,5,9.25\r\n4,3,8\r\n5,6,12.5\r\n",
                                         {"reglog.csv", "regout.csv"}},
@@ -173,9 +179,11 @@ struct KeyWaitCase {
     int sig;
 };
 
+void PrintTo(const KeyWaitCase& c, std::ostream* os) { *os << c.program << " " << strsignal(c.sig); }
+
 class KeyWait : public ::testing::TestWithParam<KeyWaitCase> {};
 
-TEST_P(KeyWait, SignalLeavesTerminalAsItWas) {
+TEST_P(KeyWait, SignalRestoresTheTerminal) {
     const KeyWaitCase c = GetParam();
     Scratch dir;
     dir.write(c.input_name, c.input);
@@ -208,13 +216,13 @@ constexpr const char* kTemplate =
     "19900103,3,6\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Programs, KeyWait,
+    Program, KeyWait,
     ::testing::Values(KeyWaitCase{"sorvflip", "table.csv", kTable, SIGINT},
                       KeyWaitCase{"sorvflip", "table.csv", kTable, SIGTERM},
                       KeyWaitCase{"sorvsplit", "series.csv", kTemplate, SIGINT},
                       KeyWaitCase{"sorvsplit", "series.csv", kTemplate, SIGTERM}),
     [](const auto& info) {
-        return std::string(info.param.program) + (info.param.sig == SIGINT ? "_Interrupt" : "_Terminate");
+        return std::string(info.param.program) + (info.param.sig == SIGINT ? "_INT" : "_TERM");
     });
 
 }  // namespace

@@ -118,7 +118,7 @@ RunResult run(const Scratch& dir, const LongRun& p, std::chrono::milliseconds ki
 
 class Killed : public ::testing::TestWithParam<int> {};
 
-TEST_P(Killed, OutputsHoldNothingButABeginningOfTheirNewContent) {
+TEST_P(Killed, OutputsHoldOnlyAStartOfTheNew) {
     const LongRun& p = long_runs()[static_cast<std::size_t>(GetParam())];
     const std::string input = p.input();
 
@@ -173,7 +173,7 @@ TEST_P(Killed, OutputsHoldNothingButABeginningOfTheirNewContent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Killed, ::testing::Range(0, 5), [](const ::testing::TestParamInfo<int>& info) {
+INSTANTIATE_TEST_SUITE_P(Program, Killed, ::testing::Range(0, 5), [](const ::testing::TestParamInfo<int>& info) {
     return std::string(long_runs()[static_cast<std::size_t>(info.param)].program);
 });
 

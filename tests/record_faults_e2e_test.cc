@@ -185,7 +185,7 @@ TEST_P(RecordFaults, NoFaultLosesData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryProgramAndCall, RecordFaults, ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 6)),
+    Call, RecordFaults, ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 6)),
     [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
         return std::string(programs()[static_cast<std::size_t>(std::get<0>(info.param))].name) + "_" +
                kinds()[static_cast<std::size_t>(std::get<1>(info.param))].name;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -203,6 +204,9 @@ void check_run(int p, int q, const std::vector<std::vector<double>>& x, const st
 struct Case {
     int p, q, n;
 };
+
+// A failed case is reported by its sizes, not by its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << "p=" << c.p << " q=" << c.q << " n=" << c.n; }
 
 class Sorvcanon : public testing::TestWithParam<Case> {};
 

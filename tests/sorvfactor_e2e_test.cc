@@ -219,7 +219,7 @@ struct Sized {
     unsigned seed;
 };
 
-TEST(SorvfactorE2E, AgreesWithDoublePrecisionAndScoresAreStandardised) {
+TEST(SorvfactorE2E, AgreesWithDoubleAndScoresAreStandardised) {
     // Four variables; twelve (no correlation rows on the console); eighty and
     // sixty thousand observations, beyond the old fixed stores.
     for (const Sized& c : {Sized{4, 500, 1}, Sized{12, 300, 2}, Sized{80, 400, 3}, Sized{3, 60000, 4}}) {

@@ -181,6 +181,12 @@ TEST(SorvhpfiltEndToEnd, ExtremeSmoothing) {
     const std::vector<double> y = series(120);
     const std::vector<double> t = reference_trend(y, 1e-6);
     for (std::size_t i = 0; i < y.size(); ++i) ASSERT_NEAR(t[i], y[i], 1e-3);
+    // On both sides of where the filter's recursion breaks down (about
+    // 1.1e-16), and at 0, where the trend is the series itself.
+    for (double tiny : {2e-16, 1e-16, 1e-20, 0.0}) {
+        SCOPED_TRACE(tiny);
+        check_trend(series(120), tiny);
+    }
 }
 
 TEST(SorvhpfiltEndToEnd, LongSeriesBeyondSixteenBitCounts) {
@@ -257,7 +263,7 @@ TEST(SorvhpfiltEndToEnd, EndsBySignal) {
     EXPECT_EQ(e.status, 1);
 }
 
-TEST(SorvhpfiltEndToEnd, StoresTooLargeForMemoryEndWithTheFatalReport) {
+TEST(SorvhpfiltEndToEnd, TooLargeForMemoryEndsWithTheReport) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
 #else

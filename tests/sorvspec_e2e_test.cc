@@ -331,7 +331,7 @@ TEST(SorvspecE2e, RisingFitLogsNothing) {
 
 // A series store too large for the memory the run may have ends the run with
 // the fatal report of exhausted memory, before any output file is opened.
-TEST(SorvspecE2e, SeriesTooLargeForMemoryEndsWithTheFatalReport) {
+TEST(SorvspecE2e, TooLargeForMemoryEndsWithTheFatalReport) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
 #else

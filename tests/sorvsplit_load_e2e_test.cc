@@ -17,7 +17,7 @@ using sorv_test::Scratch;
 const std::string warning = "Warning: encountered unexpected double quote.\r\n";
 const std::string unclosed = "Warning: quoted field not closed at end of line.\r\n";
 
-TEST(SorvsplitLoadE2e, BadQuotesAreWarnedInBothPassesBeforeTheLog) {
+TEST(SorvsplitLoadE2e, BadQuotesWarnedInBothPassesBeforeTheLog) {
     Scratch dir;
     // One bad quote on each line: "p" followed by q makes the one field
     // p"q,r, which is never closed (the r, no double quote, is kept); "b"

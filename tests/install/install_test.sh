@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # "cmake --install" into a scratch prefix gives exactly the programs, their
-# manual pages, the docs pages and the README; the installed program runs on
-# its bundled example as the built one does, and man finds its page.
+# manual pages, the docs pages, the README (its links leading to the pages
+# beside it), the licence and the changelog; the installed program runs on
+# its bundled example as the built one does, and man finds its page, which
+# names the docs page where this install put it.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR PROGRAM...
 set -u
@@ -24,7 +26,7 @@ fail=0
     echo "share/man/man1/$prog.1.gz"
   done
   (cd "$src/docs" && find . -type f | sed 's|^\./|share/doc/sorv/|')
-  echo share/doc/sorv/README.md
+  for doc in README.md LICENSE copyright changelog.gz; do echo "share/doc/sorv/$doc"; done
 } | sort >"$work/expected"
 (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' | sort >"$work/installed"
 if ! diff "$work/expected" "$work/installed" >"$work/diff"; then
@@ -44,6 +46,24 @@ done
 (cd "$work/run-built" && "$build/bin/sorvreg" </dev/null >stdout 2>stderr)
 diff -r "$work/run-built" "$work/run-installed" || { echo "the installed sorvreg wrote other files"; fail=1; }
 [ -s "$work/run-installed/regout.csv" ] || { echo "no regout.csv"; fail=1; }
+
+# The installed README's links lead to installed files (the docs pages
+# beside it, the licence), and its text is the README's; LICENSE is the one
+# of the sources.
+doc=$prefix/share/doc/sorv
+links=$(grep -o '](\([^)#]*\)' "$doc/README.md" | sed 's/^](//' | grep -v '^[a-z]*://' || true)
+[ -n "$links" ] || { echo "README.md has no links"; fail=1; }
+for link in $links; do
+  [ -f "$doc/$link" ] || { echo "the installed README.md links to $link, which is not installed beside it"; fail=1; }
+done
+sed 's|](docs/|](|g' "$src/README.md" | cmp -s - "$doc/README.md" || { echo "the installed README.md is not the README"; fail=1; }
+cmp -s "$src/LICENSE" "$doc/LICENSE" || { echo "the installed LICENSE differs"; fail=1; }
+
+# Each manual page names its docs page where this install put it.
+for prog in "$@"; do
+  gzip -dc "$prefix/share/man/man1/$prog.1.gz" | grep -qF "$prefix/share/doc/sorv/$prog.md" ||
+    { echo "$prog.1 does not name $prefix/share/doc/sorv/$prog.md"; fail=1; }
+done
 
 # man finds the page through the prefix's share/man.
 if command -v man >/dev/null; then

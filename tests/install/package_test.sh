@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # "cpack -G DEB" makes sorv_<version>_<arch>.deb with the programs, manual
-# pages and docs, a description, a maintainer and dependencies on the C++
-# runtime only; unpacked with dpkg -x into a scratch root, its sorvhpfilt
-# answers --version and filters the bundled example as the built one does.
+# pages and docs, the copyright file and changelog Debian asks for, a
+# description, a maintainer and dependencies on the C++ runtime only;
+# unpacked with dpkg -x into a scratch root, its sorvhpfilt answers --version
+# and filters the bundled example as the built one does.
 #
 #   package_test.sh BUILD_DIR SOURCE_DIR PROGRAM...
 set -u
@@ -20,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 if ! (cd "$build" && cpack -G DEB -B "$work/out") >"$work/log" 2>&1; then
   cat "$work/log"; exit 1
 fi
-version=$("$build/bin/sorvhpfilt" --version)
+version=$("$build/bin/sorvhpfilt" --version | head -n 1)
 version=${version##* }
 deb=$work/out/sorv_${version}_$(dpkg --print-architecture).deb
 if [ ! -f "$deb" ]; then
@@ -52,11 +53,30 @@ for prog in "$@"; do
     grep -qx "$path" "$work/contents" || { echo "the package lacks $path"; fail=1; }
   done
 done
+for path in /usr/share/doc/sorv/copyright /usr/share/doc/sorv/changelog.gz; do
+  grep -qx "$path" "$work/contents" || { echo "the package lacks $path"; fail=1; }
+done
 if grep -E 'test|bench|fuzz|fault' "$work/contents"; then echo "the package holds the files above"; fail=1; fi
 
 # Unpacked into a scratch root, a program runs from there.
 dpkg -x "$deb" "$work/root"
-got=$("$work/root/usr/bin/sorvhpfilt" --version)
+# The copyright file: machine-readable, the MIT (Expat) terms of LICENSE, the
+# holder and year of the licence. The changelog's latest entry is this version.
+copyright=$work/root/usr/share/doc/sorv/copyright
+head -n 1 "$copyright" | grep -q '^Format: .*copyright-format/1.0/$' || { echo "copyright: no Format line"; fail=1; }
+grep -qx 'Copyright: 2026 the sorv developers' "$copyright" || { echo "copyright: not the holder of LICENSE"; fail=1; }
+grep -qx 'License: Expat' "$copyright" || { echo "copyright: not the MIT (Expat) licence"; fail=1; }
+sed -n '/^Permission is hereby/,$p' "$src/LICENSE" | sed 's/^$/./; s/^/ /' |
+  cmp -s - <(sed -n '/^ Permission is hereby/,$p' "$copyright") || { echo "copyright: the terms are not those of LICENSE"; fail=1; }
+entry=$(gzip -dc "$work/root/usr/share/doc/sorv/changelog.gz" | head -n 1)
+[ "$entry" = "sorv ($version) unstable; urgency=medium" ] || { echo "changelog begins: $entry"; fail=1; }
+
+# Each manual page names its docs page under /usr.
+for prog in "$@"; do
+  gzip -dc "$work/root/usr/share/man/man1/$prog.1.gz" | grep -qF "/usr/share/doc/sorv/$prog.md" ||
+    { echo "$prog.1 does not name /usr/share/doc/sorv/$prog.md"; fail=1; }
+done
+got=$("$work/root/usr/bin/sorvhpfilt" --version | head -n 1)
 [ "$got" = "sorvhpfilt $version" ] || { echo "--version gave: $got"; fail=1; }
 for dir in unpacked built; do
   mkdir "$work/$dir"

@@ -38,7 +38,7 @@ TEST(ReferenceLinalg, SolveGivesTheSolutionAndTheDeterminant) {
     }
 }
 
-TEST(ReferenceLinalg, SingularMatrixHasDeterminantZeroAndNoSolution) {
+TEST(ReferenceLinalg, SingularHasDeterminantZeroAndNoSolution) {
     double det = 7;
     const Matrix x = sorv_ref::inverse({{1, 2}, {2, 4}}, &det);
     EXPECT_EQ(det, 0.0);

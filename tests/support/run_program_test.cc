@@ -65,7 +65,7 @@ TEST(RunProgram, StandardStreams) {
     signal(SIGPIPE, old);
 }
 
-TEST(RunProgram, EnvironmentDirectoryAndSignalsIgnoredFromTheStart) {
+TEST(RunProgram, EnvironmentDirectoryAndIgnoredSignals) {
     Scratch dir;
     dir.write("here", "");
     RunOptions options;
