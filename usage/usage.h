@@ -41,7 +41,9 @@
     "         leaves the output files as they were (a missing input file is\n"   \
     "         created empty and fails as \"list in: end of file\")\n"             \
     "  An output file is emptied when it is opened (after the whole input is\n"  \
-    "  read), so however the run ends it holds only what this run wrote.\n"
+    "  read), so however the run ends it holds only what this run wrote. An\n"   \
+    "  output that is the input or another output (a link to it) is refused\n"  \
+    "  before anything is emptied: \"open: same file as the input <name>\".\n"
 
 namespace usage_detail {
 
