@@ -267,6 +267,12 @@ Diagnosis diagnose(const ProgramInfo& program, const std::string& path) {
               "a line ends with CR alone (not CR LF or LF): the reader does not take it for a line end, "
               "so the lines run together");
 
+    // The counts, as soon as they are read: what they imply also explains a
+    // failure in the data.
+    if (!r.open_failed && !r.statements.empty() && r.statements.front().end >= 0 &&
+        (!r.failed || r.statements.size() > 1))
+        b.add(Severity::Note, r.statements.front().begin, counts_note(r));
+
     const std::vector<std::string> names = header_names(program.program);
     const bool rows = by_rows(program.program);
     bool refused_reported = false;
@@ -385,23 +391,26 @@ Diagnosis diagnose(const ProgramInfo& program, const std::string& path) {
 
     if (!r.failed) {
         const ReadStatement& h = r.statements.front();
-        b.add(Severity::Note, h.begin, counts_note(r));
         check_counts(b, r, h.begin);
         const int64_t data_begin = h.end;
         // Where the data the program reads end, and what follows.
         int64_t read_end = last_data_end;
-        if (!rows && r.statements.size() > 1) {
+        int64_t last_value_end = last_data_end;
+        const ReadStatement& last = r.statements.back();
+        const StatementWalk lw = walk_statement(text, last.begin, last.integer);
+        if (lw.rest_end > lw.rest_begin) {
+            last_value_end = lw.rest_begin;
             // A series is one statement: what its last line holds after the
-            // last value belongs to what is left over.
-            const StatementWalk w = walk_statement(text, r.statements.back().begin, r.statements.back().integer);
-            if (w.rest_end > w.rest_begin) read_end = w.rest_begin;
+            // last value belongs to what is left over (an observation's extra
+            // values are reported above).
+            if (!rows) read_end = lw.rest_begin;
         }
         int64_t left = 0, left_at = -1;
         for (const LineCount& c : values_per_line(text, read_end, size)) {
             if (left_at < 0) left_at = c.offset;
             left += c.count;
         }
-        const int64_t data_end = end_of_data(text, 0, read_end);
+        const int64_t data_end = end_of_data(text, 0, last_value_end);
         if (left > 0) {
             b.add(Severity::Warning, left_at,
                   "values left over: the " + plural(r.expected_values, "value", "values") + " the counts call for end at " +
@@ -448,7 +457,10 @@ Diagnosis diagnose(const ProgramInfo& program, const std::string& path) {
         }
         if (data_end > data_begin && left == 0 && r.expected_values > 0)
             b.add(Severity::Note, data_end,
-                  "the data end here, with exactly the " + plural(r.expected_values, "value", "values") + " the counts call for");
+                  extra_lines > 0 ? "the values the program reads end here: the " +
+                                        plural(r.expected_values, "value", "values") + " the counts call for"
+                                  : "the data end here, with exactly the " +
+                                        plural(r.expected_values, "value", "values") + " the counts call for");
     }
 
     bool warned = false, failed = false;

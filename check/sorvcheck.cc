@@ -28,6 +28,14 @@ bool exists(const char* path) {
 
 int main(int argc, char** argv) {
     if (answer_usage(argc, argv, "sorvcheck", sorvcheck_help)) return 0;
+    // The short forms of the two questions, as first argument.
+    if (argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-V") == 0)) {
+        char long_form[] = "--help";
+        char version[] = "--version";
+        char* asked[] = {argv[0], argv[1][1] == 'h' ? long_form : version, nullptr};
+        answer_usage(2, asked, "sorvcheck", sorvcheck_help);
+        return 0;
+    }
     const check::ProgramInfo* forced = nullptr;
     std::vector<std::string> files;
     bool options = true;
