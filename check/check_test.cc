@@ -2,6 +2,7 @@
 // into: each case gives a file, the findings expected in the report (with
 // their line and column) and the status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -140,6 +141,17 @@ TEST(Diagnoses, MissingFileIsNotCreated) {
     EXPECT_NE(check::render(d).find("no such file: sorvreg would create it empty and stop with \"list in: end of file\""),
               std::string::npos);
     EXPECT_FALSE(dir.exists("regin.csv"));
+}
+
+// A FIFO is not opened: its data are the program's, and opening it would wait
+// for a writer.
+TEST(Diagnoses, FifoIsNotRead) {
+    sorv_test::Scratch dir;
+    const std::string path = (dir.dir / "specin.csv").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const check::Diagnosis d = check::diagnose(*check::program_named("sorvspec"), path);
+    EXPECT_EQ(d.status, 3);
+    EXPECT_NE(check::render(d).find("not a regular file"), std::string::npos);
 }
 
 TEST(Diagnoses, ProgramFromFileName) {

@@ -1,5 +1,7 @@
 #include "diagnose.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -164,8 +166,16 @@ void check_columns(Builder& b, const Reading& r, const std::vector<int64_t>& gro
     }
 }
 
+// Beyond this many operations (observations x columns squared) the columns
+// are not tested: the test would take far longer than the program's run.
+constexpr double kMaxColumnWork = 4e9;
+
 void check_data_columns(Builder& b, const Reading& r) {
     if (r.rows <= 0 || r.cols <= 0) return;
+    if (static_cast<double>(r.rows) * static_cast<double>(r.cols) * static_cast<double>(r.cols) > kMaxColumnWork) {
+        b.add(Severity::Note, -1, "the columns are too many for the test of constant and collinear columns: not tested");
+        return;
+    }
     std::vector<int64_t> group;
     std::vector<std::string> names;
     switch (r.program) {
@@ -234,6 +244,15 @@ Diagnosis diagnose(const ProgramInfo& program, const std::string& path) {
     Diagnosis d;
     d.file = path;
     d.program = &program;
+    // Only a regular file can be read twice (by the reader, then for the
+    // places): a FIFO's data would be taken from the program it is meant for.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        d.findings.push_back({Severity::Error, 0, 0, "not a regular file: sorvcheck reads regular files only"});
+        d.verdict = "cannot be checked";
+        d.status = 3;
+        return d;
+    }
     const Reading r = read_as(program.program, path);
     std::string text;
     if (!r.open_failed) {

@@ -34,4 +34,5 @@ inline constexpr char sorvcheck_help[] =
     "  0      every file would run as meant (also after --help and --version)\n"
     "  1      every file would run, but with warnings\n"
     "  2      the program would fail on at least one file\n"
-    "  3      a usage error, or no file to check\n";
+    "  3      a usage error, no file to check, or one that is not a regular\n"
+    "         file (a FIFO, a directory), which is not read\n";
