@@ -89,6 +89,8 @@ const std::vector<Case>& cases() {
          1},
         {"value_count_changes", "sorvspec", "6,1,1,2,0,1\n1,2,3\n4,5\n6,7,8\n",
          {"specin.csv:3:1: warning: this line holds 2 values where the first line of the data holds 3 (1 line differs)"}, 1},
+        // An observation spread evenly over lines is read whole: nothing to say.
+        {"observations_over_two_lines", "sorvfactor", "2,3\n1\n2\n3\n5\n4\n9\n", {"sorvfactor would run as meant"}, 0},
         {"constant_variable", "sorvfactor", "2,3\n1,5\n2,5\n3,5\n",
          {"factorin.csv: warning: variable 2 (column 2) is constant (every value is 5): its standard deviation is 0, and the results are meaningless"},
          1},

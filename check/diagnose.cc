@@ -455,7 +455,7 @@ Diagnosis diagnose(const ProgramInfo& program, const std::string& path) {
                 b.add(Severity::Warning, first_differ,
                       "this line holds " + plural(first_count, "value", "values") + " where the first line of the data holds " +
                           std::to_string(first) + " (" + plural(differ, "line differs", "lines differ") + ")");
-            } else if (rows && first != r.cols) {
+            } else if (rows && first > r.cols) {
                 std::string would;
                 if (program.program == Program::Reg) would = "k = " + std::to_string(first - 1);
                 if (program.program == Program::Factor) would = "m = " + std::to_string(first);
