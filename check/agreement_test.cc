@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,54 @@ TEST_P(Agreement, VerdictMatchesTheProgram) {
     RecordProperty("compared", compared);
     RecordProperty("agreed", agreed);
     EXPECT_GT(compared, 0);
+}
+
+// Small edits of each input at places drawn by a fixed generator: the
+// characters the list grammar gives a meaning to, put in, taken out or
+// doubled. The walk of the text must end every statement where the reader
+// ends it on each of them, and on a few of each input the program's own run
+// must agree with the verdict.
+std::string mutated(const std::string& in, std::mt19937& rng) {
+    static const char* const pieces[] = {",", "/", "\r", "\r\n", "\n", " ", "*", "2*", "0*", ".", "e", "-", "x", ",,", "\xEF\xBB\xBF"};
+    std::string s = in;
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits; ++e) {
+        const std::size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
+        switch (rng() % 3) {
+            case 0: s.insert(at, pieces[rng() % std::size(pieces)]); break;
+            case 1: if (at < s.size()) s.erase(at, 1 + rng() % 3); break;
+            default: if (at < s.size()) s.insert(at, 1, s[at]); break;
+        }
+    }
+    return s;
+}
+
+TEST_P(Agreement, EditedInputs) {
+    const check::ProgramInfo& p = GetParam();
+    std::mt19937 rng(12345);
+    int walked = 0, run = 0;
+    for (const Input& in : inputs_of(p)) {
+        if (!in.present || in.bytes.size() > 100000) continue;
+        for (int m = 0; m < 40; ++m) {
+            const std::string bytes = mutated(in.bytes, rng);
+            sorv_test::Scratch dir;
+            dir.write(p.input, bytes);
+            const check::Diagnosis d = check::diagnose(p, (dir.dir / p.input).string());
+            ++walked;
+            EXPECT_EQ(d.walk_disagreements, 0) << in.origin << " edited:\n" << bytes << "\n" << check::render(d);
+            if (m % 10 != 0) continue;
+            sorv_test::RunOptions options;
+            options.timeout = std::chrono::seconds(5);
+            options.cwd = dir.dir;
+            options.input = sorv_test::Input::file("/dev/null");
+            const sorv_test::RunResult r = sorv_test::run_program(std::string(SORV_BIN_DIR) + "/" + p.name, options);
+            if (r.timed_out) continue;  // a scan made long by an edited setting
+            ++run;
+            EXPECT_EQ(d.status == 2, r.signal != 0 || r.status != 0)
+                << in.origin << " edited:\n" << bytes << "\nsorvcheck:\n" << check::render(d) << r.err;
+        }
+    }
+    std::cout << p.name << ": " << walked << " edited inputs walked, " << run << " run\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Agreement, ::testing::ValuesIn(check::programs()),

@@ -297,12 +297,16 @@ Diagnosis diagnose(const ProgramInfo& program, const std::string& path) {
     bool refused_reported = false;
     int nulls = 0, slashes = 0, extra_lines = 0;
     int64_t last_data_end = -1;  // where the data the program reads end
+    bool prev_at_end = false;    // the statement before met the end of the file
+    bool last_prev_at_end = false;
 
     for (std::size_t si = 0; si < r.statements.size() && !r.open_failed; ++si) {
         const ReadStatement& st = r.statements[si];
         const bool header = st.first_value < 0;
         const bool failed_here = r.failed && st.end < 0;
-        const StatementWalk w = walk_statement(text, st.begin, st.integer);
+        last_prev_at_end = prev_at_end;
+        const StatementWalk w = walk_statement(text, st.begin, st.integer, prev_at_end);
+        prev_at_end = w.at_end;
         if (failed_here ? (w.how == WalkEnd::Filled || w.how == WalkEnd::Slash) : w.end != st.end)
             ++d.walk_disagreements;
         auto item_name = [&](std::size_t k) {
@@ -355,7 +359,11 @@ Diagnosis diagnose(const ProgramInfo& program, const std::string& path) {
         const std::string stops = prog + " stops with \"" + r.failure_line + "\"";
         if (w.how == WalkEnd::EndOfFile) {
             const int64_t end = end_of_data(text, 0, size);
-            if (header) {
+            if (st.integer.empty()) {
+                b.add(Severity::Error, end,
+                      "the file ends here: a read statement with no values to take (the counts call for none) "
+                      "still needs a line of its own, and none is left: " + stops);
+            } else if (header) {
                 b.add(Severity::Error, end,
                       "the file ends before " + names[w.items.size()] + " (the input starts with " +
                           std::to_string(names.size()) + " counts and settings): " + stops);
@@ -416,7 +424,7 @@ Diagnosis diagnose(const ProgramInfo& program, const std::string& path) {
         int64_t read_end = last_data_end;
         int64_t last_value_end = last_data_end;
         const ReadStatement& last = r.statements.back();
-        const StatementWalk lw = walk_statement(text, last.begin, last.integer);
+        const StatementWalk lw = walk_statement(text, last.begin, last.integer, last_prev_at_end);
         if (lw.rest_end > lw.rest_begin) {
             last_value_end = lw.rest_begin;
             // A series is one statement: what its last line holds after the

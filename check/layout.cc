@@ -46,9 +46,15 @@ TextPos position_of(std::string_view text, int64_t offset) {
 // statement; a value is "r*" (a repetition) and a number, or nothing after
 // "r*"; after a value, blanks and one comma are passed over (the comma only
 // at the last repetition). The statement then leaves the rest of its line.
-StatementWalk walk_statement(std::string_view t, int64_t begin, const std::vector<bool>& integer) {
+StatementWalk walk_statement(std::string_view t, int64_t begin, const std::vector<bool>& integer, bool at_end) {
     StatementWalk w;
     const auto n = static_cast<int64_t>(t.size());
+    if (at_end) {
+        w.how = WalkEnd::EndOfFile;
+        w.stop = w.end = n;
+        w.at_end = true;
+        return w;
+    }
     int64_t pos = begin;
     int64_t repeat = 0;
     bool have = false;
@@ -56,12 +62,21 @@ StatementWalk walk_statement(std::string_view t, int64_t begin, const std::vecto
     int64_t value_at = begin;
     for (std::size_t k = 0; k < integer.size(); ++k) {
         bool null_comma = false;
+        // Once a look has gone past the last byte, the next item meets the
+        // end, even one that a pending repetition would fill.
+        if (eof_seen) {
+            w.how = WalkEnd::EndOfFile;
+            w.stop = w.end = n;
+            w.at_end = true;
+            return w;
+        }
         if (repeat == 0) {
             for (;;) {
                 if (eof_seen || pos >= n) {
                     w.how = WalkEnd::EndOfFile;
                     w.stop = n;
                     w.end = n;
+                    w.at_end = true;
                     return w;
                 }
                 if (blank(t[pos])) {
@@ -136,7 +151,10 @@ StatementWalk walk_statement(std::string_view t, int64_t begin, const std::vecto
     // The rest of the line: passed over up to and including its line feed.
     int64_t line_end = pos;
     while (line_end < n && t[line_end] != '\n') ++line_end;
-    w.end = eof_seen ? n : std::min(n, line_end + 1);
+    // Passing over the rest of the line meets the end of the file when no
+    // line feed ends it.
+    w.at_end = eof_seen || line_end >= n;
+    w.end = w.at_end ? n : line_end + 1;
     int64_t a = pos, b = line_end;
     while (a < b && (separator(t[a]))) ++a;
     while (b > a && (separator(t[b - 1]))) --b;

@@ -40,11 +40,14 @@ struct StatementWalk {
     int64_t rest_begin = 0;     // non-blank text left unread on the statement's last line
     int64_t rest_end = 0;       //   (rest_begin == rest_end: none)
     int64_t end = 0;            // where the next statement starts
+    bool at_end = false;        // the end of the file was met: a next statement fails at its start
 };
 
 // Walks one statement from `begin`; integer[i] tells whether item i must be
-// an integer.
-StatementWalk walk_statement(std::string_view text, int64_t begin, const std::vector<bool>& integer);
+// an integer. at_end: the statement before met the end of the file, so that
+// this one fails at its start, even with no items.
+StatementWalk walk_statement(std::string_view text, int64_t begin, const std::vector<bool>& integer,
+                             bool at_end = false);
 
 // The numbers of values (texts between separators) on each line of
 // [begin, end), one entry per line, lines without any left out together
