@@ -196,7 +196,7 @@ void check_data_columns(Builder& b, const Reading& r) {
             check_columns(b, r, group, names, "variables");
             break;
         case Program::Canon: {
-            const auto p = static_cast<int64_t>(r.header[0]);
+            const int64_t p = std::max<int64_t>(static_cast<int64_t>(r.header[0]), 0);  // a negative count is read as 0
             for (int64_t j = 0; j < p; ++j) {
                 group.push_back(j);
                 names.push_back("left-hand variable " + std::to_string(j + 1) + " (column " + std::to_string(j + 1) + ")");
