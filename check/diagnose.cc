@@ -36,7 +36,7 @@ std::vector<std::string> header_names(Program p) {
         case Program::Reg: return {"k", "n"};
         case Program::Factor: return {"m", "n"};
         case Program::Canon: return {"p", "q", "n"};
-        case Program::Spec: return {"n", "scale", "from", "to", "t0", "dt"};
+        case Program::Spectral: return {"n", "scale", "from", "to", "t0", "dt"};
         case Program::Hpfilt: return {"the first count", "n", "lambda"};
     }
     return {};
@@ -85,7 +85,7 @@ std::string counts_note(const Reading& r) {
             return "p = " + num(h[0]) + ", q = " + num(h[1]) + ", n = " + num(h[2]) + ": " +
                    plural(r.rows, "observation", "observations") + " of " + std::to_string(r.cols) + " values each (" +
                    num(std::max(h[0], 0.0)) + " left-hand, then " + num(std::max(h[1], 0.0)) + " right-hand), " + total;
-        case Program::Spec:
+        case Program::Spectral:
             return "n = " + num(h[0]) + ", scale = " + num(h[1]) + ", from = " + num(h[2]) + ", to = " + num(h[3]) +
                    ", t0 = " + num(h[4]) + ", dt = " + num(h[5]) + ": a series of " +
                    plural(r.rows, "value", "values");
@@ -114,7 +114,7 @@ void check_counts(Builder& b, const Reading& r, int64_t at) {
             warn_if(h[0] <= 0 || h[1] <= 0, "p = " + num(h[0]) + ", q = " + num(h[1]) + ": one of the two sets is empty");
             warn_if(h[2] <= 0, "n = " + num(h[2]) + ": no observations");
             break;
-        case Program::Spec:
+        case Program::Spectral:
             warn_if(h[0] <= 0, "n = " + num(h[0]) + ": an empty series");
             break;
         case Program::Hpfilt:

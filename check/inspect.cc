@@ -118,7 +118,7 @@ void read_canon(Statements& st, Reading& r) {
     keep(r, x.data(), r.rows * r.cols);
 }
 
-void read_spec(Statements& st, Reading& r) {
+void read_spectral(Statements& st, Reading& r) {
     int32_t n = 0, scale = 0, from = 0, to = 0;
     double t0 = 0, dt = 0;
     st.read({true, true, true, true, false, false}, -1, {&n, &scale, &from, &to, &t0, &dt});
@@ -149,7 +149,7 @@ void read_hpfilt(Statements& st, Reading& r) {
 const std::vector<ProgramInfo>& programs() {
     static const std::vector<ProgramInfo> all = {
         {Program::Reg, "sorvreg", "regin.csv"},         {Program::Factor, "sorvfactor", "factorin.csv"},
-        {Program::Canon, "sorvcanon", "canonin.csv"},   {Program::Spec, "sorvspec", "specin.csv"},
+        {Program::Canon, "sorvcanon", "canonin.csv"},   {Program::Spectral, "sorvspec", "specin.csv"},
         {Program::Hpfilt, "sorvhpfilt", "sorvextin.csv"},
     };
     return all;
@@ -188,7 +188,7 @@ Reading read_as(Program program, const std::string& path) {
             case Program::Reg: read_reg(st, r); break;
             case Program::Factor: read_factor(st, r); break;
             case Program::Canon: read_canon(st, r); break;
-            case Program::Spec: read_spec(st, r); break;
+            case Program::Spectral: read_spectral(st, r); break;
             case Program::Hpfilt: read_hpfilt(st, r); break;
         }
     } catch (const ReadFailure& f) {

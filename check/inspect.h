@@ -11,7 +11,7 @@
 
 namespace check {
 
-enum class Program { Reg, Factor, Canon, Spec, Hpfilt };
+enum class Program { Reg, Factor, Canon, Spectral, Hpfilt };
 
 struct ProgramInfo {
     Program program;
