@@ -1,10 +1,10 @@
-# What "cmake --install" puts under the prefix: the seven programs in bin/, a
+# What "cmake --install" puts under the prefix: the eight programs in bin/, a
 # manual page each in share/man/man1/, and in share/doc/sorv/ the docs pages
 # with the README, the licence (LICENSE, and copyright as Debian has it) and
 # the changelog. Nothing of the tests, benchmarks or fuzz targets.
 include(GNUInstallDirs)
 
-set(sorv_programs sorvsplit sorvflip sorvreg sorvfactor sorvcanon sorvspec sorvhpfilt)
+set(sorv_programs sorvsplit sorvflip sorvreg sorvfactor sorvcanon sorvspec sorvhpfilt sorvcheck)
 
 install(TARGETS ${sorv_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -9,13 +9,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "console programs that prepare time series and compute classical statistics")
 # The long description under the summary line; CPack indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Seven small programs that work beside a time-series application: sorvsplit
+    "Eight small programs that work beside a time-series application: sorvsplit
 turns a template CSV file into a directory of series files, sorvflip
 transposes a CSV file, and sorvreg (least-squares regression), sorvfactor
 (principal components), sorvcanon (canonical correlation), sorvspec (a scan
 for periodic cycles) and sorvhpfilt (the Hodrick-Prescott trend filter) each
 read one input file of fixed name from the current directory and write their
-results beside it.")
+results beside it; sorvcheck reads those input files as the programs would
+and says, with lines and columns, what they would make of them.")
 set(SORV_MAINTAINER "sorv maintainers <maintainers@sorv.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SORV_MAINTAINER}")

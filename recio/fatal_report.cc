@@ -140,6 +140,8 @@ void put_state_lines(ErrText& e) {
     err_put(e, " IO\n");
 }
 
+FatalHook fatal_hook = nullptr;
+
 }  // namespace
 
 [[noreturn]] void abort_now() {
@@ -164,7 +166,22 @@ void put_state_lines(ErrText& e) {
 
 using namespace recio;
 
+void set_fatal_hook(FatalHook hook) { fatal_hook = hook; }
+
+std::size_t fatal_message_line(int32_t code, std::string_view context, char* out, std::size_t cap) {
+    ErrText e;
+    e.len = 0;
+    put_message_line(e, code, context.substr(0, 256));
+    std::size_t n = e.len > 0 ? e.len - 1 : 0;  // without the line end
+    if (cap == 0) return 0;
+    if (n > cap - 1) n = cap - 1;
+    std::memcpy(out, e.buf, n);
+    out[n] = '\0';
+    return n;
+}
+
 void io_fatal(int32_t code, std::string_view context) {
+    if (fatal_hook) fatal_hook(code, context);
     ensure_setup();
     Unit& err_unit = unit_table[0];
     if (err_unit.out_len > 0) flush_unit(err_unit);

@@ -77,6 +77,20 @@ void drop_read_ahead(Unit& u) {
     empty_read_buffer(u);
 }
 
+}  // namespace recio
+
+int64_t unit_read_offset(int32_t number) {
+    using namespace recio;
+    if (number < 0 || number >= kUnitCount) return -1;
+    const Unit& u = unit_table[number];
+    if (!u.connected || u.name == nullptr) return -1;
+    const off_t pos = ::lseek(u.fd, 0, SEEK_CUR);
+    if (pos < 0) return -1;
+    return static_cast<int64_t>(pos) - static_cast<int64_t>(u.in_end - u.in_pos);
+}
+
+namespace recio {
+
 std::size_t refill(Unit& u) {
     if (!u.in_buf) {
         u.in_buf = static_cast<char*>(sys::allocate(kInBufSize + 1));

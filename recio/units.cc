@@ -152,7 +152,7 @@ void check_declared_outputs() {
 // only, else created (or opened) for writing only; an existing file is never
 // cut here. An output must be writable, and is then emptied, so that it holds
 // only what this run writes, whatever ends the run.
-void connect_file(int32_t number, std::string_view file_name, bool output) {
+void connect_file(int32_t number, std::string_view file_name, bool output, bool read_only = false) {
     ensure_setup();
     statement_state.external = true;
     if (number < 0 || number >= kUnitCount) io_fatal(101, "open");
@@ -188,7 +188,11 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
     u.can_read = u.can_write = u.last_was_write = false;
     run_files[number] = RunFile{};
     int fd;
-    if (sys::is_fifo(path)) {
+    if (read_only) {
+        fd = sys::open_file(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) refuse(errno);
+        u.can_read = true;
+    } else if (sys::is_fifo(path)) {
         // A FIFO is opened one way only. Open for reading and writing, an
         // input would count the program among its own writers and never
         // reach the end of its data; an output would fill up and wait for
@@ -235,6 +239,8 @@ void connect_file(int32_t number, std::string_view file_name, bool output) {
 void open_unit(int32_t number, std::string_view file_name) { connect_file(number, file_name, false); }
 
 void open_output_unit(int32_t number, std::string_view file_name) { connect_file(number, file_name, true); }
+
+void open_input_unit(int32_t number, std::string_view file_name) { connect_file(number, file_name, false, true); }
 
 void declare_outputs(std::span<const DeclaredOutput> outputs) {
     declared_outputs = outputs;

@@ -20,6 +20,12 @@ void open_unit(int32_t unit, std::string_view file_name);
 // and it is emptied, so that after any end of the run it holds only what this
 // run wrote.
 void open_output_unit(int32_t unit, std::string_view file_name);
+// Connects an existing file for reading only: never created, never written.
+// On failure the fatal report ("open").
+void open_input_unit(int32_t unit, std::string_view file_name);
+// The offset in the unit's file of the first byte its reader has not taken
+// (-1 for a unit not connected to a seekable file).
+int64_t unit_read_offset(int32_t unit);
 // The outputs a program will open, with their units, given before the first
 // one is opened: before any is emptied, those that exist are compared with
 // the files the run reads and with each other. Whether declared or not, an
@@ -43,3 +49,14 @@ void end_file(int32_t unit);
 [[noreturn]] void stop_run();
 // The fatal I/O report on standard error, every unit closed, then abort.
 [[noreturn]] void io_fatal(int32_t code, std::string_view context);
+
+// For a program that reads an input only to examine it (sorvcheck): when a
+// hook is set, io_fatal calls it first, and the hook does not return (it
+// throws). Nothing is written and no unit is closed then. Unset (null) in
+// every other program.
+using FatalHook = void (*)(int32_t code, std::string_view context);
+void set_fatal_hook(FatalHook hook);
+// The first line of the fatal report for the code and context ("list in: end
+// of file"), without its line end, in out (cut to cap - 1 bytes, always
+// ended by a NUL); returns its length.
+std::size_t fatal_message_line(int32_t code, std::string_view context, char* out, std::size_t cap);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the seven programs and nothing else (no tests, benchmarks or fuzz
+# Builds the eight programs and nothing else (no tests, benchmarks or fuzz
 # targets) into build/bin, showing the build's progress. A build folder that
 # exists is used as it is configured; a new one is configured without the
 # tests, so that GoogleTest is not needed. On a failure the compiler's errors
@@ -8,7 +8,7 @@
 #   scripts/build-programs.sh        (JOBS=n sets the parallel jobs)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-programs=(sorvsplit sorvflip sorvreg sorvfactor sorvcanon sorvspec sorvhpfilt)
+programs=(sorvsplit sorvflip sorvreg sorvfactor sorvcanon sorvspec sorvhpfilt sorvcheck)
 
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)

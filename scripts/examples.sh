@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the seven programs (only them: scripts/build-programs.sh) and runs
+# Builds the programs (only them: scripts/build-programs.sh) and runs
 # each on its bundled example: examples/<program>/run.sh in
 # build/examples/<program>/, a fresh copy of examples/<program>/ where the
 # results stay. Each run's console transcript is build/examples/<program>.txt.

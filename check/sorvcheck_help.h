@@ -1,0 +1,38 @@
+// What sorvcheck answers to --help (see usage.h).
+#pragma once
+
+#include "usage.h"
+
+inline constexpr char sorvcheck_help[] =
+    "Usage: sorvcheck [--for PROGRAM] [FILE...]\n"
+    "       sorvcheck [--help | -h | --version | -V]\n"
+    "\n"
+    "Reads the input file of an analysis program exactly as the program\n"
+    "would, and says in plain words, with lines and columns, what it reads:\n"
+    "the counts and what they imply, whether the data hold that many values,\n"
+    "the first item the program refuses and why, and what is read but\n"
+    "probably not meant. It never writes, creates or changes a file.\n"
+    "\n"
+    "Arguments:\n"
+    "  FILE           an input file; the program is known from its name\n"
+    "                 (regin.csv, factorin.csv, canonin.csv, specin.csv,\n"
+    "                 sorvextin.csv). Without any, every one of these present\n"
+    "                 in the current directory.\n"
+    "  --for PROGRAM  read every FILE as PROGRAM reads its input: sorvreg,\n"
+    "                 sorvfactor, sorvcanon, sorvspec or sorvhpfilt\n"
+    "  --             the arguments after it are files\n"
+    "\n"
+    "Output, on standard output:\n"
+    "One line a finding, \"FILE:LINE:COLUMN: KIND: text\" (without LINE and\n"
+    "COLUMN when it concerns the whole file), then one line \"FILE: VERDICT\"\n"
+    "a file. KIND is one of\n"
+    "  error    what makes the program fail\n"
+    "  warning  what is read but probably not meant\n"
+    "  note     the counts, and where the data end\n"
+    "\n"
+    "Exit status:\n"
+    "  0      every file would run as meant (also after --help and --version)\n"
+    "  1      every file would run, but with warnings\n"
+    "  2      the program would fail on at least one file\n"
+    "  3      a usage error, no file to check, or one that is not a regular\n"
+    "         file (a FIFO, a directory), which is not read\n";
