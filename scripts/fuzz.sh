@@ -20,11 +20,11 @@ gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 jobs=2
 
-# One clang build with the sanitizers and coverage instrumentation: the
-# fuzz targets (build-fuzz/fuzz-bin) and the programs that the whole-program
-# targets run (build-fuzz/bin).
+# One clang build with the sanitizers and coverage instrumentation, warnings
+# as errors: the fuzz targets (build-fuzz/fuzz-bin) and the programs that the
+# whole-program targets run (build-fuzz/bin).
 cmake -S . -B build-fuzz "${gen[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSORV_FUZZ=ON -DBUILD_TESTING=OFF -DSORV_BENCH=OFF >/dev/null
+  -DSORV_FUZZ=ON -DBUILD_TESTING=OFF -DSORV_BENCH=OFF -DSORV_WERROR=ON >/dev/null
 
 targets=(take_field load_table dates read_list write decimal sorvhpfilt sorvreg sorvfactor sorvspec sorvcanon sorvsplit sorvflip)
 [ $# -gt 0 ] && targets=("$@")
