@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the suite with warnings as errors and runs every test twice: in a plain optimised build
+# Checks that the mutant list still fits the tree, builds the suite with
+# warnings as errors and runs every test twice: in a plain optimised build
 # (build/) and under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/), then runs every fuzz target for a short while (FUZZ_SECONDS,
-# default 20 s each; clang, warnings as errors too). First it checks for every tool and library this needs;
-# run as root it installs what is missing from the distribution's packages,
-# otherwise it stops at once and prints the command that installs them.
-# Ends with one summary line; the status is not zero when anything failed.
+# default 20 s each; clang, warnings as errors too). First it checks for
+# every tool and library this needs; run as root it installs what is missing
+# from the distribution's packages, otherwise it stops at once and prints the
+# command that installs them. Ends with one summary line; the status is not
+# zero when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -68,6 +70,11 @@ fi
 
 # ---- The stages; each one that fails is named in the summary.
 failed=()
+
+# The mutant list must still fit the tree: every mutant's text occurs once
+# in its file (scripts/mutate.sh runs the mutants themselves on demand).
+echo "== mutant list (scripts/mutate.sh -n)"
+bash scripts/mutate.sh -n || failed+=("mutant list")
 # tests(build dir, label, ctest environment...): runs ctest, records the counts.
 tests() {
   local dir=$1 label=$2
