@@ -4,7 +4,8 @@
 //
 // Two forms give the same masks: the 16-byte compares that every x86-64
 // processor has, and a portable form eight bytes at a time for any other
-// processor. Both are always compiled, so that the tests compare them.
+// processor. Both are always compiled, so that the tests compare them and
+// run every walk over the masks with each.
 #pragma once
 
 #include <cstdint>
@@ -58,13 +59,19 @@ inline BlockMasks sse2_block_masks(const char* p) {
 }
 #endif
 
-// The 64 bytes from p on, all readable.
-inline BlockMasks block_masks(const char* p) {
+// The two forms as types, so that a walk over the masks (field_walk.h) can
+// be compiled with either: NativeMasks in the programs, each form in the
+// tests. of(p) gives the masks of the 64 bytes from p on, all readable.
+struct PortableMasks {
+    static BlockMasks of(const char* p) { return portable_block_masks(p); }
+};
 #if defined(__SSE2__)
-    return sse2_block_masks(p);
+struct Sse2Masks {
+    static BlockMasks of(const char* p) { return sse2_block_masks(p); }
+};
+using NativeMasks = Sse2Masks;
 #else
-    return portable_block_masks(p);
+using NativeMasks = PortableMasks;
 #endif
-}
 
 }  // namespace scan
