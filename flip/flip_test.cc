@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "../table/field_cases.h"
 #include "../table/test_files.h"
 #include "flip.h"
 #include "quote_field.h"
@@ -67,6 +70,31 @@ TEST(WriteFlipped, LinesOfTheIthFields) {
         EXPECT_EQ(flip_bytes("\"x,y\", lead,\"plain\"\n\"say \"\"hi\"\"\",trail ,\"\"\n", mode),
                   "\"x,y\",\"say \"\"hi\"\"\"\r\n lead,trail \r\nplain,\r\n");
     }
+}
+
+// The case table of the field rule as the rows of one file: the first pass
+// meets each case's warnings in order, and line i of the output holds the
+// i-th field of every case, as the table gives them.
+TEST(WriteFlipped, TheFieldCasesAsRows) {
+    const std::vector<table_test::FieldCase> cases = table_test::field_cases();
+    std::string input;
+    std::vector<FieldWarning> warnings;
+    std::size_t columns = 0;
+    for (const table_test::FieldCase& c : cases) {
+        input += c.line + "\n";
+        warnings.insert(warnings.end(), c.warnings.begin(), c.warnings.end());
+        columns = std::max(columns, c.fields.size());
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < columns; ++i) {
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            expected += quote_field(i < cases[j].fields.size() ? cases[j].fields[i] : "");
+            expected += j + 1 < cases.size() ? "," : "\r\n";
+        }
+    }
+    const FlipPlan plan = plan_flip(input);
+    EXPECT_EQ(table_test::kinds(plan.warnings), warnings);
+    for (const Mode& mode : modes) EXPECT_EQ(flip_bytes(input, mode), expected);
 }
 
 // Flipping twice gives back every cell at its place; rows come back padded.
