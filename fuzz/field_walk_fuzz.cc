@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         const Fields expected = field_walk_check::reference_fields(line);
         const bool plain = field_walk_check::reference_plainly_quoted(line);
-        check_line<scan::PortableMasks>(line, expected, plain, after, stop_every);
+        check_line<bytes::PortableMasks>(line, expected, plain, after, stop_every);
 #if defined(__SSE2__)
-        check_line<scan::Sse2Masks>(line, expected, plain, after, stop_every);
+        check_line<bytes::Sse2Masks>(line, expected, plain, after, stop_every);
 #endif
     }
     return 0;

@@ -14,10 +14,9 @@
 // there.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "byte_digits.h"
 #include "decimal_convert.h"
 
 namespace recio {
@@ -30,51 +29,16 @@ namespace plain {
 inline constexpr uint64_t kTens[] = {1u,      10u,      100u,      1000u,      10000u,
                                      100000u, 1000000u, 10000000u, 100000000u};
 
-// Eight bytes in text order: the first byte in the lowest bits.
-inline uint64_t load8(const char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
-
-// How many of the eight bytes, from the first, are the digits 0-9.
-inline int digit_count(uint64_t v) {
-    // Per byte, without carries between bytes: a digit becomes 0-9 here, so
-    // any bit of its high nibble, or a low nibble above 9, marks a non-digit.
-    const uint64_t x = v ^ 0x3030303030303030u;
-    const uint64_t not_digit =
-        (x & 0xF0F0F0F0F0F0F0F0u) | (((x & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u);
-    return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
-}
-
-// The integer of eight digit values (0-9), the first in the lowest byte.
-inline uint64_t eight_digits(uint64_t x) {
-    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFu;    // pairs of digits
-    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFu;  // fours
-    return (x * 10000 + (x >> 32)) & 0xFFFFFFFFu;     // eight
-}
-
-// The integer of the first k digits (1 <= k <= 8) of the eight bytes: they
-// become the last of eight behind zeros. A byte after them may borrow from
-// the bytes above it, which the shift drops.
-inline uint64_t digits_value(uint64_t v, int k) { return eight_digits((v - 0x3030303030303030u) << (8 * (8 - k))); }
-
-// The same for 0 <= k < 8, the shift in two steps so that k = 0 gives 0.
-inline uint64_t short_digits_value(uint64_t v, int k) {
-    return eight_digits(((v - 0x3030303030303030u) << (8 * (7 - k))) << 8);
-}
-
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // A run of digits from p: its integer appended to *m, its length added to
 // *total. Stops after the run or once *total is over 19 (then *m is not used).
 inline const char* digit_run(const char* p, uint64_t* m, int* total) {
     for (;;) {
-        const uint64_t v = load8(p);
-        const int k = digit_count(v);
+        const uint64_t v = bytes::load8_text(p);
+        const int k = bytes::digit_count(v);
         if (k == 0) return p;
-        *m = *m * kTens[k] + digits_value(v, k);
+        *m = *m * kTens[k] + bytes::digits_value(v, k);
         *total += k;
         p += k;
         if (k < 8 || *total > 19) return p;
@@ -119,10 +83,10 @@ inline double signed_value(bool negative, uint64_t m, int64_t exponent) {
             exponent_negative = *q == '-';
             ++q;
         }
-        const uint64_t v = load8(q);
-        const int k = digit_count(v);
+        const uint64_t v = bytes::load8_text(q);
+        const int k = bytes::digit_count(v);
         if (k == 0 || k == 8) return nullptr;
-        const int64_t e = static_cast<int64_t>(digits_value(v, k));
+        const int64_t e = static_cast<int64_t>(bytes::digits_value(v, k));
         exponent += exponent_negative ? -e : e;
         q += k;
     }
@@ -143,13 +107,13 @@ namespace plain {
     double v;
     const char* end;
     if (c == '.' && !integer_required) {
-        const uint64_t f = load8(q + k + 1);
-        const int kf = digit_count(f);
+        const uint64_t f = bytes::load8_text(q + k + 1);
+        const int kf = bytes::digit_count(f);
         end = q + k + 1 + kf;
         if (kf == 8 || (k | kf) == 0 || continues_number(*end)) return scan_any(q, negative, integer_required, value);
         // At most 15 digits and a power of ten up to 10^7: both exact
         // doubles, so the quotient is the nearest double (as the one step).
-        const uint64_t m = whole * kTens[kf] + short_digits_value(f, kf);
+        const uint64_t m = whole * kTens[kf] + bytes::short_digits_value(f, kf);
         v = static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[kf];
     } else if (k > 0 && c != '.' && !continues_number(c)) {
         end = q + k;
@@ -174,11 +138,11 @@ namespace plain {
     const char* q = p;
     const bool negative = *q == '-';
     if (negative || *q == '+') ++q;
-    const uint64_t w = load8(q);
-    const int k = digit_count(w);
-    if (k < 8) [[likely]] return short_forms(q, negative, integer_required, short_digits_value(w, k), k, value);
+    const uint64_t w = bytes::load8_text(q);
+    const int k = bytes::digit_count(w);
+    if (k < 8) [[likely]] return short_forms(q, negative, integer_required, bytes::short_digits_value(w, k), k, value);
     if (is_digit(q[8])) return scan_any(q, negative, integer_required, value);
-    return short_forms(q, negative, integer_required, digits_value(w, 8), 8, value);
+    return short_forms(q, negative, integer_required, bytes::digits_value(w, 8), 8, value);
 }
 
 }  // namespace recio

@@ -6,10 +6,7 @@
 #include <bit>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "byte_digits.h"
 #include "char_source.h"
 #include "list_tokens.h"
 #include "plain_decimal.h"
@@ -59,35 +56,6 @@ T stored(double v) {
     return false;
 }
 
-// The shape of the text at p as one 16-byte load shows it: an optional sign,
-// then digits and points up to the first other byte (the stop). False when
-// no byte of the sixteen stops the run.
-struct RunShape {
-    unsigned points;  // bit i: byte i is a point
-    int sign;         // 1 when the text starts with a sign, else 0
-    int stop;         // the index of the first byte after the run
-};
-
-inline bool run_shape(const char* p, RunShape* out) {
-#if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>('0' + 128))),
-                                         _mm_set1_epi8(static_cast<char>(-128 + 10)));
-    const __m128i point = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
-    const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(point));
-    const int sign = p[0] == '-' || p[0] == '+';
-    const unsigned run = static_cast<unsigned>(_mm_movemask_epi8(digit)) | points | static_cast<unsigned>(sign);
-    const unsigned stop = ~run & 0xFFFFu;
-    if (stop == 0) return false;
-    *out = {points, sign, std::countr_zero(stop)};
-    return true;
-#else
-    (void)p;
-    (void)out;
-    return false;
-#endif
-}
-
 // A run of real items each given a plain number of the commonest forms
 // followed straight by a comma, taken from item k on with the source in a
 // register. The forms are those the plain scanner takes in its shortest way
@@ -105,8 +73,8 @@ template <class T>
     using namespace plain;
     const char* p = s.p;
     while (k < count && s.end - p >= kPlainWindow) {
-        RunShape r;
-        if (!run_shape(p, &r) || p[r.stop] != ',') break;
+        bytes::NumberShape r;
+        if (!bytes::number_shape16(p, &r) || p[r.stop] != ',') break;
         const unsigned points = r.points & ((1u << r.stop) - 1);
         const char* q = p + r.sign;
         const bool negative = p[0] == '-';
@@ -114,15 +82,15 @@ template <class T>
         if (points == 0) {
             const int digits = r.stop - r.sign;
             if (digits < 1 || digits > 8) break;
-            v = static_cast<double>(static_cast<int64_t>(digits_value(load8(q), digits)));
+            v = static_cast<double>(static_cast<int64_t>(bytes::digits_value(bytes::load8_text(q), digits)));
         } else {
             if ((points & (points - 1)) != 0) break;  // a second point
             const int at = std::countr_zero(points);
             const int whole_digits = at - r.sign, fraction_digits = r.stop - at - 1;
             if (whole_digits > 8 || fraction_digits > 7 || whole_digits + fraction_digits == 0) break;
-            const uint64_t w = load8(q);
-            const uint64_t whole = whole_digits < 8 ? short_digits_value(w, whole_digits) : digits_value(w, 8);
-            const uint64_t m = whole * kTens[fraction_digits] + short_digits_value(load8(p + at + 1), fraction_digits);
+            const uint64_t w = bytes::load8_text(q);
+            const uint64_t whole = whole_digits < 8 ? bytes::short_digits_value(w, whole_digits) : bytes::digits_value(w, 8);
+            const uint64_t m = whole * kTens[fraction_digits] + bytes::short_digits_value(bytes::load8_text(p + at + 1), fraction_digits);
             // At most 15 digits and a power of ten up to 10^7, both exact
             // doubles: the quotient is the nearest double.
             v = static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[fraction_digits];

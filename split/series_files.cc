@@ -1,9 +1,9 @@
 #include "series_files.h"
 
+#include "byte_words.h"
 #include "column_stage.h"
 #include "console.h"
 #include "formatting.h"
-#include "scan.h"
 #include "write_all.h"
 
 namespace {
@@ -53,7 +53,7 @@ struct BlockWriter {
             append(line_end);
             return;
         }
-        scan::move_short(block + used, text.data(), n);
+        bytes::move_short(block + used, text.data(), n);
         block[used + n] = line_end[0];
         block[used + n + 1] = line_end[1];
         used += n + line_end.size();

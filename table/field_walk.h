@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "block_masks.h"
+#include "byte_masks.h"
 #include "warnings.h"
 
 // A quoted field as it stands in the file. Its text is the content with
@@ -48,8 +48,8 @@ inline const char* next_line(const char* p, const char* text_end, const char*& l
 // The masks of the 64 bytes from block on, only those before end; bytes
 // past readable_end are not read.
 template <class Masks>
-inline scan::BlockMasks line_block_masks(const char* block, const char* end, const char* readable_end) {
-    scan::BlockMasks m;
+inline bytes::BlockMasks line_block_masks(const char* block, const char* end, const char* readable_end) {
+    bytes::BlockMasks m;
     if (readable_end - block >= 64) {
         m = Masks::of(block);
     } else {
@@ -66,20 +66,9 @@ inline scan::BlockMasks line_block_masks(const char* block, const char* end, con
     return m;
 }
 
-// Bit i set when an odd number of the bits 0 to i of x are set.
-inline uint64_t prefix_parity(uint64_t x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
-}
-
 // The general walk: every comma and double quote in turn, as the field rule
 // reads them (see walk_fields).
-template <class Masks = scan::NativeMasks, class Visitor>
+template <class Masks = bytes::NativeMasks, class Visitor>
 const char* walk_any_fields(const char* p, const char* end, const char* readable_end, Visitor& visitor) {
     const char* field = p;     // start of the current field
     bool in_quotes = false;    // the current field is quoted
@@ -90,7 +79,7 @@ const char* walk_any_fields(const char* p, const char* end, const char* readable
     const char* const last = end - 1;
 
     for (const char* block = p; block < end; block += 64) {
-        const scan::BlockMasks m = line_block_masks<Masks>(block, end, readable_end);
+        const bytes::BlockMasks m = line_block_masks<Masks>(block, end, readable_end);
         // The marks not yet dealt with; each is cleared once dealt with.
         uint64_t marks = (m.commas | m.quotes) & ~taken;
         taken = 0;
@@ -182,19 +171,19 @@ const char* walk_any_fields(const char* p, const char* end, const char* readable
 // The masks of a line's first blocks, kept from the test for the walk.
 struct LineMasks {
     static constexpr int kept = 8;
-    scan::BlockMasks block[kept];
+    bytes::BlockMasks block[kept];
     uint64_t odd[kept];  // bit i: the quotes up to byte i are odd in number
 };
 
-template <class Masks = scan::NativeMasks>
+template <class Masks = bytes::NativeMasks>
 inline bool plainly_quoted(const char* p, const char* end, const char* readable_end, LineMasks& kept) {
     uint64_t inside = 0;  // all ones when the count is odd before the block
     uint64_t before = 1;  // bit 0: the byte before the block is a comma or a double quote, or none is
     int b = 0;
     for (const char* block = p; block < end; block += 64, ++b) {
-        const scan::BlockMasks m = line_block_masks<Masks>(block, end, readable_end);
+        const bytes::BlockMasks m = line_block_masks<Masks>(block, end, readable_end);
         const uint64_t marks = m.commas | m.quotes;
-        const uint64_t odd = prefix_parity(m.quotes) ^ inside;
+        const uint64_t odd = bytes::prefix_parity(m.quotes) ^ inside;
         if (b < LineMasks::kept) {
             kept.block[b] = m;
             kept.odd[b] = odd;
@@ -220,7 +209,7 @@ inline bool plainly_quoted(const char* p, const char* end, const char* readable_
 // starts with a double quote (it then ends with one, and holds only doubled
 // pairs between); special when its text holds a comma or a double quote
 // (only a quoted field can).
-template <class Masks = scan::NativeMasks, class Visitor>
+template <class Masks = bytes::NativeMasks, class Visitor>
 const char* walk_plain_fields(const char* p, const char* end, const char* readable_end, const LineMasks& kept,
                               Visitor& visitor) {
     const char* field = p;
@@ -229,14 +218,14 @@ const char* walk_plain_fields(const char* p, const char* end, const char* readab
     uint64_t starts = 1;   // bit 0: a field starts at the block's first byte
     int b = 0;
     for (const char* block = p; block < end; block += 64, ++b) {
-        scan::BlockMasks m;
+        bytes::BlockMasks m;
         uint64_t odd;
         if (b < LineMasks::kept) {
             m = kept.block[b];
             odd = kept.odd[b];
         } else {
             m = line_block_masks<Masks>(block, end, readable_end);
-            odd = prefix_parity(m.quotes) ^ inside;
+            odd = bytes::prefix_parity(m.quotes) ^ inside;
         }
         const uint64_t separators = m.commas & ~odd;
         const size_t left = static_cast<size_t>(end - block);
@@ -289,7 +278,7 @@ const char* walk_plain_fields(const char* p, const char* end, const char* readab
 // such a pair: a double quote there closes the field, and any other byte
 // there ends an unclosed field (kept, with a warning). A comma as the line's
 // last byte adds no field.
-template <class Masks = scan::NativeMasks, class Visitor>
+template <class Masks = bytes::NativeMasks, class Visitor>
 const char* walk_fields(const char* p, const char* end, const char* readable_end, Visitor& visitor) {
     LineMasks kept;
     if (plainly_quoted<Masks>(p, end, readable_end, kept))

@@ -60,12 +60,12 @@ TEST(FieldRule, CaseTableThroughEveryForm) {
         const Fields expected = expected_fields(c);
         {
             SCOPED_TRACE("portable masks");
-            expect_walks<scan::PortableMasks>(c, expected);
+            expect_walks<bytes::PortableMasks>(c, expected);
         }
 #if defined(__SSE2__)
         {
             SCOPED_TRACE("SSE2 masks");
-            expect_walks<scan::Sse2Masks>(c, expected);
+            expect_walks<bytes::Sse2Masks>(c, expected);
         }
 #endif
 

@@ -5,7 +5,7 @@
 
 #include "field_walk.h"
 #include "load.h"
-#include "scan.h"
+#include "byte_words.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ struct FieldSink {
             // A short field moved as 16 bytes in one go, whatever its
             // length: the bytes past it land before begin, on bytes already
             // read, and are written over by the fields that follow.
-            char bytes[16];
-            std::memcpy(bytes, begin, 16);
-            std::memcpy(out, bytes, 16);
+            char chunk[16];
+            std::memcpy(chunk, begin, 16);
+            std::memcpy(out, chunk, 16);
         } else {
-            scan::move_short(out, begin, length);  // out never passes begin: only bytes already read are written
+            bytes::move_short(out, begin, length);  // out never passes begin: only bytes already read are written
         }
         out += length;
         store(start);
@@ -63,7 +63,7 @@ struct FieldSink {
         while (p < end) {
             const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
             const char* run_end = quote ? quote : end;
-            scan::move_short(out, p, static_cast<size_t>(run_end - p));
+            bytes::move_short(out, p, static_cast<size_t>(run_end - p));
             out += run_end - p;
             if (!quote) break;
             const char next = quote[1];  // the pair's second byte, inside the content

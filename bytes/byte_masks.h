@@ -1,40 +1,37 @@
 // Where the commas and double quotes of 64 bytes are, as two bit masks (bit
-// i for byte i). Whole-file passes ask this once per 64 bytes and then visit
-// only the marked bytes, instead of testing every byte.
+// i for byte i), and the running parity of such a mask. The field walk
+// (table/field_walk.h) asks the masks once per 64 bytes and then visits only
+// the marked bytes, instead of testing every byte.
 //
 // Two forms give the same masks: the 16-byte compares that every x86-64
 // processor has, and a portable form eight bytes at a time for any other
-// processor. Both are always compiled, so that the tests compare them and
-// run every walk over the masks with each.
+// processor. Both are always compiled, so that the tests compare them (with
+// each other and with the plain form below) and run every walk over the
+// masks with each.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace scan {
+#include "byte_words.h"
+
+namespace bytes {
 
 struct BlockMasks {
     uint64_t commas = 0;
     uint64_t quotes = 0;
 };
 
-// The portable form. The high bit of each byte of a word is set when that
-// byte equals b (no false marks); the multiply gathers the eight high bits
-// into one byte.
+// The portable form: the exact matches of each word of eight bytes (text
+// order, on any processor), whose eight high bits a multiply gathers into
+// one byte.
 inline uint64_t portable_byte_mask(const char* p, unsigned char b) {
     uint64_t mask = 0;
     for (int k = 0; k < 8; ++k) {
-        unsigned char bytes[8];
-        std::memcpy(bytes, p + 8 * k, 8);
-        uint64_t w = 0;
-        for (int i = 0; i < 8; ++i) w |= uint64_t{bytes[i]} << (8 * i);  // byte i at bits 8i.., on any processor
-        constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull, lows = ~highs;
-        const uint64_t x = w ^ (ones * b);
-        const uint64_t equal = ~(((x & lows) + lows) | x) & highs;
+        const uint64_t equal = exact_matches(load8_text(p + 8 * k), b);
         // Bit 7 of byte i moves to bit 56 + i.
         const uint64_t gathered = ((equal >> 7) * 0x0102040810204080ull) >> 56;
         mask |= gathered << (8 * k);
@@ -74,4 +71,38 @@ using NativeMasks = Sse2Masks;
 using NativeMasks = PortableMasks;
 #endif
 
-}  // namespace scan
+// Bit i set when an odd number of the bits 0 to i of x are set.
+inline uint64_t prefix_parity(uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// The same, one byte (or bit) at a time.
+namespace plain {
+
+inline BlockMasks block_masks(const char* p) {
+    BlockMasks m;
+    for (int i = 0; i < 64; ++i) {
+        if (p[i] == ',') m.commas |= uint64_t{1} << i;
+        if (p[i] == '"') m.quotes |= uint64_t{1} << i;
+    }
+    return m;
+}
+
+inline uint64_t prefix_parity(uint64_t x) {
+    uint64_t parity = 0, odd = 0;
+    for (int i = 0; i < 64; ++i) {
+        odd ^= (x >> i) & 1;
+        parity |= odd << i;
+    }
+    return parity;
+}
+
+}  // namespace plain
+
+}  // namespace bytes
