@@ -12,8 +12,17 @@
 // character scanner, which gives the value or the error. The bytes read lie
 // within kPlainWindow bytes of the start, which the caller guarantees are
 // there.
+//
+// The commonest forms, the short forms (below), have one stage for both
+// ways the reader meets them: one number at a time (short_forms, through
+// scan_plain_number) and a run of numbers each followed by a comma (the run
+// of read_list.cc): their bounds, their exact values and their sign.
+// decimal_fuzz holds the first against the character scanner;
+// read_list_fuzz and read_list_test hold both, inside whole statements,
+// against the reader without its short ways (read_list_plain.h).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "byte_digits.h"
@@ -55,8 +64,7 @@ inline bool continues_number(char c) { return is_exponent_letter(c) || c == '+' 
 // double, and zero without a sign when the digits are all zeros.
 inline double signed_value(bool negative, uint64_t m, int64_t exponent) {
     if (m == 0) return 0;
-    const double v =
-        m < 1000000000000000u && exponent >= -22 && exponent <= 22 ? one_step(m, exponent) : integer_magnitude(m, exponent);
+    const double v = integer_in_one_step(m, exponent) ? one_step(m, exponent) : integer_magnitude(m, exponent);
     return negative ? -v : v;
 }
 
@@ -98,32 +106,56 @@ inline double signed_value(bool negative, uint64_t m, int64_t exponent) {
 
 namespace plain {
 
-// The commonest forms once the integer digits are known: their integer, how
+// The short forms: up to kShortWhole digits, then a point and up to
+// kShortFraction digits, or up to kShortWhole digits alone; at least one
+// digit in all. Their values are made from the digits here, exactly, as
+// below, without the converter. Both ways of meeting them (short_forms
+// below, one number at a time, and the run of read_list.cc) test these
+// bounds in place, each in the shape its own scan gives.
+constexpr int kShortWhole = 8;     // one word of digits
+constexpr int kShortFraction = 7;  // with the whole digits, at most 15 in all
+static_assert(kShortWhole + kShortFraction <= 15, "a short form's digits must make an exact double");
+
+// A short integer form's value: its integer, exact as a double.
+inline double short_integer_magnitude(uint64_t whole) { return static_cast<double>(static_cast<int64_t>(whole)); }
+
+// A short decimal form's value from the whole digits' integer and the
+// fraction digits' (fraction_digits of them). Together at most 15 digits and
+// a power of ten up to 10^7, both exact doubles, so the quotient rounded
+// once is the nearest double, as the one step gives it.
+inline double short_decimal_magnitude(uint64_t whole, uint64_t fraction, int fraction_digits) {
+    const uint64_t m = whole * kTens[fraction_digits] + fraction;
+    return static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[fraction_digits];
+}
+
+// The sign put on a short form's value. Adding zero turns the -0 of "-0.0"
+// into the +0 the reader gives for a number without significant digits,
+// and changes nothing else.
+inline double signed_short(bool negative, double magnitude) { return (negative ? -magnitude : magnitude) + 0.0; }
+
+// The short forms once the integer digits are known: their integer, how
 // many (0 to 8), and the character after them. Then a point and up to 7
-// digits, or nothing more; the others go to scan_any.
+// digits, or nothing more; the other plain forms go to scan_any.
 [[gnu::always_inline]] inline const char* short_forms(const char* q, bool negative, bool integer_required,
                                                       uint64_t whole, int k, double* value) {
     const char c = q[k];
-    double v;
+    double magnitude;
     const char* end;
     if (c == '.' && !integer_required) {
         const uint64_t f = bytes::load8_text(q + k + 1);
         const int kf = bytes::digit_count(f);
         end = q + k + 1 + kf;
-        if (kf == 8 || (k | kf) == 0 || continues_number(*end)) return scan_any(q, negative, integer_required, value);
-        // At most 15 digits and a power of ten up to 10^7: both exact
-        // doubles, so the quotient is the nearest double (as the one step).
-        const uint64_t m = whole * kTens[kf] + bytes::short_digits_value(f, kf);
-        v = static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[kf];
+        // k is at most kShortWhole: the whole digits came from one word.
+        if (kf > kShortFraction || (k | kf) == 0 || continues_number(*end))
+            return scan_any(q, negative, integer_required, value);
+        magnitude = short_decimal_magnitude(whole, bytes::short_digits_value(f, kf), kf);
     } else if (k > 0 && c != '.' && !continues_number(c)) {
         end = q + k;
-        v = static_cast<double>(static_cast<int64_t>(whole));
+        magnitude = short_integer_magnitude(whole);
     } else {
         return scan_any(q, negative, integer_required, value);
     }
-    // Adding zero turns the -0 of "-0.0" into the +0 the reader gives for a
-    // number without significant digits, and changes nothing else.
-    *value = (negative ? -v : v) + 0.0;
+    *value = signed_short(negative, magnitude);
     return end;
 }
 
