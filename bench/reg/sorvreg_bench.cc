@@ -109,8 +109,7 @@ void BM_Arithmetic(benchmark::State& state) {
     std::vector<float> mean(m), cross(m * m), dev(kCrossBlock * m), corr(k * k), sd(k), ssq(k), ry(k), beta(k),
         b(k), seb(k);
     std::vector<int32_t> prow(k), pcol(k);
-    const TregrWork w{mean.data(), cross.data(), dev.data(), corr.data(), sd.data(), ssq.data(),
-                      ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
+    const TregrWork w{mean, cross, dev, corr, sd, ssq, ry, beta, b, seb, prow, pcol};
     for (auto _ : state) {
         tregr_describe(d.table.data(), kObs, kVars, w);
         benchmark::DoNotOptimize(tregr_fit(kObs, kVars, w));
