@@ -35,9 +35,7 @@ struct Data {
 const Data& data() {
     static Data d = [] {
         Data out;
-        std::string templ = (fs::temp_directory_path() / "sorvreg-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
-        out.dir = templ;
+        out.dir = sorv_test::new_temp_dir("sorvreg-bench");
         std::FILE* f = std::fopen((out.dir / "regin.csv").c_str(), "wb");
         if (!f) std::abort();
         std::mt19937 gen(2024);
