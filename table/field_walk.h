@@ -175,6 +175,8 @@ struct LineMasks {
     uint64_t odd[kept];  // bit i: the quotes up to byte i are odd in number
 };
 
+// Declared inline although a template: without the word the compiler
+// inlines it less, and sorvflip takes about 2% more instructions.
 template <class Masks = bytes::NativeMasks>
 inline bool plainly_quoted(const char* p, const char* end, const char* readable_end, LineMasks& kept) {
     uint64_t inside = 0;  // all ones when the count is odd before the block
