@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "open_or_prompt.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -17,10 +18,8 @@ namespace {
 struct TempFile {
     std::string path;
     explicit TempFile(const std::string& bytes) {
-        char name[] = "/tmp/sorv-console-XXXXXX";
-        int fd = mkstemp(name);
-        path = name;
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        const int fd = sorv_test::new_temp_file("sorv-console", &path);
+        if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
         close(fd);
     }
     ~TempFile() { unlink(path.c_str()); }
@@ -66,8 +65,7 @@ struct Dialogue {
 struct Dir {
     std::string path;
     Dir() {
-        char name[] = "/tmp/sorv-dir-XXXXXX";
-        path = mkdtemp(name);
+        path = sorv_test::new_temp_dir("sorv-dir");
     }
     ~Dir() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
@@ -119,12 +117,13 @@ TEST(OpenOrPrompt, WriteOpensWithoutTruncatingAndNeverTheKeptFile) {
     // The same file by a hard link, a symbolic link and another path, then a good name.
     std::string name = dir.path + "/hard.csv";
     FileHandle out;
-    Dialogue d(dir.path + "/soft.csv\n" + dir.path + "/../" + dir.path.substr(5) + "/in.csv\n" + other + "\n");
+    const std::string own = dir.path.substr(dir.path.rfind('/') + 1);  // the directory's name in its parent
+    Dialogue d(dir.path + "/soft.csv\n" + dir.path + "/../" + own + "/in.csv\n" + other + "\n");
     EXPECT_TRUE(open_or_prompt(name, out, OpenMode::write, "Output CSV file: ", &in));
     EXPECT_EQ(d.printed(), "Output file is the input file: " + dir.path + "/hard.csv\r\n" +
                                "Output CSV file: Output file is the input file: " + dir.path + "/soft.csv\r\n" +
                                "Output CSV file: Output file is the input file: " + dir.path + "/../" +
-                               dir.path.substr(5) + "/in.csv\r\nOutput CSV file: ");
+                               own + "/in.csv\r\nOutput CSV file: ");
     EXPECT_EQ(name, other);
     struct stat st;
     ASSERT_EQ(stat(input.c_str(), &st), 0);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,8 +23,7 @@ namespace fs = std::filesystem;
 struct Dir {
     fs::path path;
     Dir() {
-        char name[] = "/tmp/sorv-output-XXXXXX";
-        path = mkdtemp(name);
+        path = sorv_test::new_temp_dir("sorv-output");
     }
     ~Dir() { fs::remove_all(path); }
     void write(const std::string& name, const std::string& bytes) const {

@@ -279,11 +279,8 @@ FlipResult write_flipped(std::string_view text, const FlipPlan& plan, int fd, Ou
             const char* start;
             const char* end;
             if (first_group) {
-                const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(text_end - p)));
-                end = lf ? lf : text_end;
-                if (lf && lf > p && lf[-1] == '\r') --end;
                 start = p;
-                p = lf ? lf + 1 : text_end;
+                p = next_line(p, text_end, end);
             } else {
                 start = cursors[static_cast<size_t>(j - 1)].at;
                 end = cursors[static_cast<size_t>(j - 1)].end;

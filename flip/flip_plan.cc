@@ -66,13 +66,12 @@ FlipPlan plan_flip(std::string_view text) {
     uint64_t rows = 0, columns = 0;
     while (p < text_end) {
         ++rows;
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(text_end - p)));
-        const char* line_end = lf ? lf : text_end;
-        if (lf && lf > p && lf[-1] == '\r') --line_end;  // a CR right before the LF belongs to the line end
+        const char* line_end;
+        const char* next = next_line(p, text_end, line_end);
         measure.k = 0;
         walk_fields(p, line_end, text_end, measure);
         columns = std::max(columns, measure.k);
-        p = lf ? lf + 1 : text_end;
+        p = next;
     }
     if (plan.warnings.out_of_memory) plan.status = LoadStatus::out_of_memory;
     constexpr uint64_t limit = std::numeric_limits<int32_t>::max() - 1;  // rows + 1 must still fit

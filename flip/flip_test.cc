@@ -3,12 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "../table/field_cases.h"
 #include "../table/test_files.h"
 #include "flip.h"
 #include "quote_field.h"
+#include "take_field.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -42,16 +48,12 @@ const Mode modes[] = {
 std::string flip_bytes(const std::string& input, const Mode& mode = modes[0]) {
     const FlipPlan plan = plan_flip(input);
     EXPECT_EQ(plan.status, LoadStatus::ok);
-    char name[] = "/tmp/sorv-flip-XXXXXX";
-    int fd = mkstemp(name);
+    std::string name;
+    const int fd = sorv_test::new_temp_file("sorv-flip", &name);
     EXPECT_EQ(write_flipped(input, plan, fd, mode.order, mode.limits), FlipResult::written);
     close(fd);
-    std::string out;
-    int in = open(name, O_RDONLY);
-    char buf[4096];
-    for (ssize_t k; (k = read(in, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(k));
-    close(in);
-    unlink(name);
+    const std::string out = sorv_test::read_file(name);
+    unlink(name.c_str());
     return out;
 }
 
@@ -67,6 +69,31 @@ TEST(WriteFlipped, LinesOfTheIthFields) {
         EXPECT_EQ(flip_bytes("\"x,y\", lead,\"plain\"\n\"say \"\"hi\"\"\",trail ,\"\"\n", mode),
                   "\"x,y\",\"say \"\"hi\"\"\"\r\n lead,trail \r\nplain,\r\n");
     }
+}
+
+// The case table of the field rule as the rows of one file: the first pass
+// meets each case's warnings in order, and line i of the output holds the
+// i-th field of every case, as the table gives them.
+TEST(WriteFlipped, TheFieldCasesAsRows) {
+    const std::vector<table_test::FieldCase> cases = table_test::field_cases();
+    std::string input;
+    std::vector<FieldWarning> warnings;
+    std::size_t columns = 0;
+    for (const table_test::FieldCase& c : cases) {
+        input += c.line + "\n";
+        warnings.insert(warnings.end(), c.warnings.begin(), c.warnings.end());
+        columns = std::max(columns, c.fields.size());
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < columns; ++i) {
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            expected += quote_field(i < cases[j].fields.size() ? cases[j].fields[i] : "");
+            expected += j + 1 < cases.size() ? "," : "\r\n";
+        }
+    }
+    const FlipPlan plan = plan_flip(input);
+    EXPECT_EQ(table_test::kinds(plan.warnings), warnings);
+    for (const Mode& mode : modes) EXPECT_EQ(flip_bytes(input, mode), expected);
 }
 
 // Flipping twice gives back every cell at its place; rows come back padded.
@@ -160,6 +187,58 @@ TEST(WriteFlipped, AnyBytesMatchTheLoadedTable) {
         EXPECT_EQ(table_test::kinds(plan.warnings), table_test::kinds(loaded.measure_warnings));
         const std::string expected = flip_reference(loaded.table);
         for (const Mode& mode : modes) EXPECT_EQ(flip_bytes(input, mode), expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The transposed file by the definition alone: lines split at LF (a CR
+// before it belongs to the line end), fields taken by take_field, every cell
+// written by quote_field.
+std::string flip_definition(const std::string& input) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<FieldWarning> warnings;
+    for (std::string_view text = input; !text.empty();) {
+        const std::size_t lf = text.find('\n');
+        std::string_view line = text.substr(0, lf);
+        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::vector<std::string> fields;
+        while (!line.empty()) fields.push_back(take_field(line, warnings));
+        rows.push_back(fields);
+        text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+    }
+    std::size_t columns = 0;
+    for (const auto& r : rows) columns = std::max(columns, r.size());
+    std::string out;
+    for (std::size_t i = 0; i < columns; ++i)
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            out += quote_field(i < rows[j].size() ? rows[j][i] : "");
+            out += j + 1 < rows.size() ? "," : "\r\n";
+        }
+    return out;
+}
+
+// Fields of every length around the short copies' 32 bytes, in every form
+// (plain, quoted for nothing, quoted around a comma or doubled quotes, with
+// a bad quote), in inner rows, in the last row (whose separator is the line
+// end) and at the very end of the file, against the definition.
+TEST(WriteFlipped, FieldsAroundTheShortCopySize) {
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string text(n, 'a');
+        std::string comma = text, doubled = text;
+        if (n > 0) comma[n / 2] = ',';
+        if (n > 1) doubled.replace(n / 2 - 1, 2, "\"\"");
+        const std::string forms[] = {text, "\"" + text + "\"", "\"" + comma + "\"", "\"" + doubled + "\"",
+                                     "\"" + text + "\"x" + text};
+        std::string row;
+        for (const std::string& f : forms) row += (row.empty() ? "" : ",") + f;
+        for (const std::string& input : {row + "\n" + row + "\n" + row + "\n", row + "\r\n" + row}) {
+            SCOPED_TRACE(testing::PrintToString(input));
+            const std::string expected = flip_definition(input);
+            for (const Mode& mode : modes) EXPECT_EQ(flip_bytes(input, mode), expected);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
-// A scratch directory of the fuzz run, made once, and whole-file helpers.
+// A scratch directory of the fuzz run, made once (by the tests' helper, so
+// under $TMPDIR), and whole-file helpers.
 #pragma once
 
 #include <fcntl.h>
@@ -8,13 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "temp_files.h"
+
 inline const std::string& scratch_dir() {
-    static const std::string dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sorv-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
+    static const std::string dir = sorv_test::new_temp_dir("sorv-fuzz").string();
     return dir;
 }
 

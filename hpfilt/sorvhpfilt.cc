@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "fault_in.h"
+#include "page_toucher.h"
 #include "hpfilter.h"
 #include "memory.h"
 #include "recio.h"
@@ -48,11 +48,11 @@ void read_input(Run& run) {
     run.t = run.x + n;
     run.d = run.t + n;
     run.v = run.d + n;
-    sys::FaultIn pages;
+    sys::PageToucher pages;
     // Only a large store is fresh memory, mapped for this run.
-    if (run.block.size() * sizeof(double) >= sys::huge_block_bytes) sys::start_fault_in(pages, run.t, run.v);
+    if (run.block.size() * sizeof(double) >= sys::huge_block_bytes) sys::start_touching_pages(pages, run.t, run.v);
     read_list(kIn, {std::span<double>(run.x, n)});
-    sys::finish_fault_in(pages);
+    sys::finish_touching_pages(pages);
 }
 
 void compute(Run& run) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -198,6 +199,104 @@ TEST(Minv, InvertsCorrelationLikeMatrixWithShuffledPivots) {
     EXPECT_NEAR(r.det, det_ref, 1e-5 * std::abs(det_ref));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) EXPECT_NEAR(at(r, n, i, j), ref[i * n + j], 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// The routine's steps transcribed one by one, 1-based as they are stated,
+// on a column-major matrix: the full pivot search column by column, the
+// interchanges with their negations, the divisions and reductions in their
+// order, then the interchanges undone in reverse.
+Result literal_minv(int n, const std::vector<float>& rows) {
+    Result r{std::vector<float>(static_cast<std::size_t>(n) * n), 1.0f, std::vector<int32_t>(n), std::vector<int32_t>(n)};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) r.a[j * n + i] = rows[i * n + j];
+    auto a = [&](int i, int j) -> float& { return r.a[(j - 1) * n + (i - 1)]; };
+    std::vector<int> prow(n + 1), pcol(n + 1);
+    for (int k = 1; k <= n; ++k) {
+        prow[k] = k;
+        pcol[k] = k;
+        float pivot = a(k, k);
+        for (int j = k; j <= n; ++j)
+            for (int i = k; i <= n; ++i)
+                if (std::fabs(pivot) < std::fabs(a(i, j))) {
+                    pivot = a(i, j);
+                    prow[k] = i;
+                    pcol[k] = j;
+                }
+        r.prow[k - 1] = prow[k] - 1;
+        r.pcol[k - 1] = pcol[k] - 1;
+        if (const int row = prow[k]; row > k)
+            for (int c = 1; c <= n; ++c) {
+                const float t = a(k, c);
+                a(k, c) = a(row, c);
+                a(row, c) = -t;
+            }
+        if (const int col = pcol[k]; col > k)
+            for (int c = 1; c <= n; ++c) {
+                const float t = a(c, k);
+                a(c, k) = a(c, col);
+                a(c, col) = -t;
+            }
+        if (pivot == 0.0f) {
+            r.det = 0.0f;
+            return r;
+        }
+        for (int i = 1; i <= n; ++i)
+            if (i != k) a(i, k) = a(i, k) / -pivot;
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                if (i != k && j != k) a(i, j) = a(i, k) * a(k, j) + a(i, j);
+        for (int j = 1; j <= n; ++j)
+            if (j != k) a(k, j) = a(k, j) / pivot;
+        r.det = r.det * pivot;
+        a(k, k) = 1.0f / pivot;
+    }
+    for (int k = n - 1; k >= 1; --k) {
+        if (const int row = prow[k]; row > k)
+            for (int c = 1; c <= n; ++c) {
+                const float t = a(c, k);
+                a(c, k) = -a(c, row);
+                a(c, row) = t;
+            }
+        if (const int col = pcol[k]; col > k)
+            for (int c = 1; c <= n; ++c) {
+                const float t = a(k, c);
+                a(k, c) = -a(col, c);
+                a(col, c) = t;
+            }
+    }
+    return r;
+}
+
+bool same_bits(const std::vector<float>& x, const std::vector<float>& y) {
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
+}
+
+// Against the transcription to the bit (inverse, determinant and every
+// pivot's place), on random matrices of every small order: entries of any
+// size, so that the pivots wander, and entries from a few magnitudes of both
+// signs, so that ties between equal magnitudes are frequent.
+TEST(Minv, SameBitsAsTheStepsTranscribed) {
+    std::mt19937 gen(777);
+    std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+    const float few[] = {-2.0f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 2.0f, 1.0f, -1.0f};
+    for (int n = 1; n <= 9; ++n) {
+        for (int rep = 0; rep < 200; ++rep) {
+            std::vector<float> rows(static_cast<std::size_t>(n) * n);
+            for (float& v : rows) v = rep % 2 ? u(gen) : few[gen() % 9];
+            const Result expected = literal_minv(n, rows);
+            const Result got = invert_rows(n, rows);
+            ASSERT_TRUE(same_bits(got.a, expected.a)) << "n=" << n << " rep=" << rep;
+            ASSERT_EQ(std::memcmp(&got.det, &expected.det, sizeof(float)), 0) << "n=" << n << " rep=" << rep;
+            if (expected.det != 0.0f) {  // after a singular return the later entries are not set
+                ASSERT_EQ(got.prow, expected.prow) << "n=" << n << " rep=" << rep;
+                ASSERT_EQ(got.pcol, expected.pcol) << "n=" << n << " rep=" << rep;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ double integer_magnitude(uint64_t m, int64_t exp) {
         m /= 10;
         ++exp;
     }
-    if (m < 1000000000000000u && exp >= -22 && exp <= 22) return one_step(m, exp);
+    if (integer_in_one_step(m, exp)) return one_step(m, exp);
     char digits[24];
     const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
     return digits_to_double_exact(digits, n, exp);

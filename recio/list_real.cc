@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "byte_digits.h"
 #include "number_text.h"
 
 namespace recio {
@@ -63,27 +64,6 @@ Truncated divided(uint64_t n, uint64_t d) {
     return {n / d, rem > d - rem, rem == d - rem, rem != 0};
 }
 
-// The eight digits of r < 10^8 as characters, the first in the lowest byte,
-// by splitting all lanes of one word at once: into two halves of four
-// digits, each half into two pairs, each pair into two digits. The quotients
-// by 100 and 10 come from multiplications that are exact for the lanes'
-// ranges (below 10^4, below 10^2), and no lane's product reaches the next.
-uint64_t eight_digit_text(uint32_t r) {
-    const uint32_t high = r / 10000;
-    uint64_t v = high | static_cast<uint64_t>(r - high * 10000) << 32;
-    const uint64_t hundreds = ((v * 5243) >> 19) & 0x0000007F0000007Full;
-    v = hundreds | (v - hundreds * 100) << 16;
-    const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Full;
-    v = tens | (v - tens * 10) << 8;
-    return v + 0x3030303030303030ull;
-}
-
-// Eight bytes, the lowest first.
-void store8(char* p, uint64_t v) {
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    std::memcpy(p, &v, sizeof v);
-}
-
 // nine_digits, inline where list_real_text uses it.
 [[gnu::always_inline]] inline bool digits_of(double a, NineDigits* out) {
     uint64_t bits;
@@ -138,7 +118,7 @@ void store8(char* p, uint64_t v) {
 [[gnu::always_inline]] inline char* text_of(NineDigits d, char* p) {
     const uint32_t first_digit = d.digits / 100000000u;
     const char first = static_cast<char>('0' + first_digit);
-    const uint64_t rest_text = eight_digit_text(d.digits - first_digit * 100000000u);  // the other eight
+    const uint64_t rest_text = bytes::eight_digit_text(d.digits - first_digit * 100000000u);  // the other eight
     // The index of the last significant digit among the nine (0: the first).
     const uint64_t rest = rest_text - 0x3030303030303030ull;
     const int last = rest == 0 ? 0 : 8 - (std::countl_zero(rest) >> 3);
@@ -147,22 +127,22 @@ void store8(char* p, uint64_t v) {
         // x + 1 digits, the point, then the fraction digits (those of the
         // eight from index x on).
         p[0] = first;
-        store8(p + 1, rest_text);
+        bytes::store8_text(p + 1, rest_text);
         p[x + 1] = '.';
-        if (x < 8) store8(p + x + 2, rest_text >> (8 * x));
+        if (x < 8) bytes::store8_text(p + x + 2, rest_text >> (8 * x));
         return p + x + 2 + (last > x ? last - x : 0);
     }
     if (x < 0 && x >= -4) {
         // "0.", the zeros after the point, then the digits.
         const int lead = 1 - x;  // "0." and -x - 1 zeros
-        store8(p, 0x303030302E30ull);  // "0.000"
+        bytes::store8_text(p, 0x303030302E30ull);  // "0.000"
         p[lead] = first;
-        store8(p + lead + 1, rest_text);
+        bytes::store8_text(p + lead + 1, rest_text);
         return p + lead + 1 + last;
     }
     p[0] = first;
     p[1] = '.';
-    store8(p + 2, rest_text);
+    bytes::store8_text(p + 2, rest_text);
     p += 2 + last;
     *p++ = 'E';
     *p++ = x < 0 ? '-' : '+';

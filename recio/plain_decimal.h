@@ -12,12 +12,20 @@
 // character scanner, which gives the value or the error. The bytes read lie
 // within kPlainWindow bytes of the start, which the caller guarantees are
 // there.
+//
+// The commonest forms, the short forms (below), have one stage for both
+// ways the reader meets them: one number at a time (short_forms, through
+// scan_plain_number) and a run of numbers each followed by a comma (the run
+// of read_list.cc): their bounds, their exact values and their sign.
+// decimal_fuzz holds the first against the character scanner;
+// read_list_fuzz and read_list_test hold both, inside whole statements,
+// against the reader without its short ways (read_list_plain.h).
 #pragma once
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "byte_digits.h"
 #include "decimal_convert.h"
 
 namespace recio {
@@ -30,51 +38,16 @@ namespace plain {
 inline constexpr uint64_t kTens[] = {1u,      10u,      100u,      1000u,      10000u,
                                      100000u, 1000000u, 10000000u, 100000000u};
 
-// Eight bytes in text order: the first byte in the lowest bits.
-inline uint64_t load8(const char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
-
-// How many of the eight bytes, from the first, are the digits 0-9.
-inline int digit_count(uint64_t v) {
-    // Per byte, without carries between bytes: a digit becomes 0-9 here, so
-    // any bit of its high nibble, or a low nibble above 9, marks a non-digit.
-    const uint64_t x = v ^ 0x3030303030303030u;
-    const uint64_t not_digit =
-        (x & 0xF0F0F0F0F0F0F0F0u) | (((x & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u);
-    return not_digit == 0 ? 8 : std::countr_zero(not_digit) >> 3;
-}
-
-// The integer of eight digit values (0-9), the first in the lowest byte.
-inline uint64_t eight_digits(uint64_t x) {
-    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFu;    // pairs of digits
-    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFu;  // fours
-    return (x * 10000 + (x >> 32)) & 0xFFFFFFFFu;     // eight
-}
-
-// The integer of the first k digits (1 <= k <= 8) of the eight bytes: they
-// become the last of eight behind zeros. A byte after them may borrow from
-// the bytes above it, which the shift drops.
-inline uint64_t digits_value(uint64_t v, int k) { return eight_digits((v - 0x3030303030303030u) << (8 * (8 - k))); }
-
-// The same for 0 <= k < 8, the shift in two steps so that k = 0 gives 0.
-inline uint64_t short_digits_value(uint64_t v, int k) {
-    return eight_digits(((v - 0x3030303030303030u) << (8 * (7 - k))) << 8);
-}
-
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // A run of digits from p: its integer appended to *m, its length added to
 // *total. Stops after the run or once *total is over 19 (then *m is not used).
 inline const char* digit_run(const char* p, uint64_t* m, int* total) {
     for (;;) {
-        const uint64_t v = load8(p);
-        const int k = digit_count(v);
+        const uint64_t v = bytes::load8_text(p);
+        const int k = bytes::digit_count(v);
         if (k == 0) return p;
-        *m = *m * kTens[k] + digits_value(v, k);
+        *m = *m * kTens[k] + bytes::digits_value(v, k);
         *total += k;
         p += k;
         if (k < 8 || *total > 19) return p;
@@ -91,8 +64,7 @@ inline bool continues_number(char c) { return is_exponent_letter(c) || c == '+' 
 // double, and zero without a sign when the digits are all zeros.
 inline double signed_value(bool negative, uint64_t m, int64_t exponent) {
     if (m == 0) return 0;
-    const double v =
-        m < 1000000000000000u && exponent >= -22 && exponent <= 22 ? one_step(m, exponent) : integer_magnitude(m, exponent);
+    const double v = integer_in_one_step(m, exponent) ? one_step(m, exponent) : integer_magnitude(m, exponent);
     return negative ? -v : v;
 }
 
@@ -119,10 +91,10 @@ inline double signed_value(bool negative, uint64_t m, int64_t exponent) {
             exponent_negative = *q == '-';
             ++q;
         }
-        const uint64_t v = load8(q);
-        const int k = digit_count(v);
+        const uint64_t v = bytes::load8_text(q);
+        const int k = bytes::digit_count(v);
         if (k == 0 || k == 8) return nullptr;
-        const int64_t e = static_cast<int64_t>(digits_value(v, k));
+        const int64_t e = static_cast<int64_t>(bytes::digits_value(v, k));
         exponent += exponent_negative ? -e : e;
         q += k;
     }
@@ -134,32 +106,56 @@ inline double signed_value(bool negative, uint64_t m, int64_t exponent) {
 
 namespace plain {
 
-// The commonest forms once the integer digits are known: their integer, how
+// The short forms: up to kShortWhole digits, then a point and up to
+// kShortFraction digits, or up to kShortWhole digits alone; at least one
+// digit in all. Their values are made from the digits here, exactly, as
+// below, without the converter. Both ways of meeting them (short_forms
+// below, one number at a time, and the run of read_list.cc) test these
+// bounds in place, each in the shape its own scan gives.
+constexpr int kShortWhole = 8;     // one word of digits
+constexpr int kShortFraction = 7;  // with the whole digits, at most 15 in all
+static_assert(kShortWhole + kShortFraction <= 15, "a short form's digits must make an exact double");
+
+// A short integer form's value: its integer, exact as a double.
+inline double short_integer_magnitude(uint64_t whole) { return static_cast<double>(static_cast<int64_t>(whole)); }
+
+// A short decimal form's value from the whole digits' integer and the
+// fraction digits' (fraction_digits of them). Together at most 15 digits and
+// a power of ten up to 10^7, both exact doubles, so the quotient rounded
+// once is the nearest double, as the one step gives it.
+inline double short_decimal_magnitude(uint64_t whole, uint64_t fraction, int fraction_digits) {
+    const uint64_t m = whole * kTens[fraction_digits] + fraction;
+    return static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[fraction_digits];
+}
+
+// The sign put on a short form's value. Adding zero turns the -0 of "-0.0"
+// into the +0 the reader gives for a number without significant digits,
+// and changes nothing else.
+inline double signed_short(bool negative, double magnitude) { return (negative ? -magnitude : magnitude) + 0.0; }
+
+// The short forms once the integer digits are known: their integer, how
 // many (0 to 8), and the character after them. Then a point and up to 7
-// digits, or nothing more; the others go to scan_any.
+// digits, or nothing more; the other plain forms go to scan_any.
 [[gnu::always_inline]] inline const char* short_forms(const char* q, bool negative, bool integer_required,
                                                       uint64_t whole, int k, double* value) {
     const char c = q[k];
-    double v;
+    double magnitude;
     const char* end;
     if (c == '.' && !integer_required) {
-        const uint64_t f = load8(q + k + 1);
-        const int kf = digit_count(f);
+        const uint64_t f = bytes::load8_text(q + k + 1);
+        const int kf = bytes::digit_count(f);
         end = q + k + 1 + kf;
-        if (kf == 8 || (k | kf) == 0 || continues_number(*end)) return scan_any(q, negative, integer_required, value);
-        // At most 15 digits and a power of ten up to 10^7: both exact
-        // doubles, so the quotient is the nearest double (as the one step).
-        const uint64_t m = whole * kTens[kf] + short_digits_value(f, kf);
-        v = static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[kf];
+        // k is at most kShortWhole: the whole digits came from one word.
+        if (kf > kShortFraction || (k | kf) == 0 || continues_number(*end))
+            return scan_any(q, negative, integer_required, value);
+        magnitude = short_decimal_magnitude(whole, bytes::short_digits_value(f, kf), kf);
     } else if (k > 0 && c != '.' && !continues_number(c)) {
         end = q + k;
-        v = static_cast<double>(static_cast<int64_t>(whole));
+        magnitude = short_integer_magnitude(whole);
     } else {
         return scan_any(q, negative, integer_required, value);
     }
-    // Adding zero turns the -0 of "-0.0" into the +0 the reader gives for a
-    // number without significant digits, and changes nothing else.
-    *value = (negative ? -v : v) + 0.0;
+    *value = signed_short(negative, magnitude);
     return end;
 }
 
@@ -174,11 +170,11 @@ namespace plain {
     const char* q = p;
     const bool negative = *q == '-';
     if (negative || *q == '+') ++q;
-    const uint64_t w = load8(q);
-    const int k = digit_count(w);
-    if (k < 8) [[likely]] return short_forms(q, negative, integer_required, short_digits_value(w, k), k, value);
+    const uint64_t w = bytes::load8_text(q);
+    const int k = bytes::digit_count(w);
+    if (k < 8) [[likely]] return short_forms(q, negative, integer_required, bytes::short_digits_value(w, k), k, value);
     if (is_digit(q[8])) return scan_any(q, negative, integer_required, value);
-    return short_forms(q, negative, integer_required, digits_value(w, 8), 8, value);
+    return short_forms(q, negative, integer_required, bytes::digits_value(w, 8), 8, value);
 }
 
 }  // namespace recio

@@ -6,35 +6,15 @@
 #include <bit>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "char_source.h"
+#include "item_value.h"
 #include "list_tokens.h"
 #include "plain_decimal.h"
+#include "read_list_plain.h"
 #include "unit_table.h"
 
 namespace recio {
 namespace {
-
-int32_t to_int32(double v) {
-    if (v >= 2147483648.0) return INT32_MAX;
-    if (v <= -2147483649.0) return INT32_MIN;
-    return static_cast<int32_t>(v);  // truncated toward zero
-}
-
-// A value as the item's kind stores it.
-template <class T>
-T stored(double v) {
-    if constexpr (std::is_same_v<T, int16_t>) {
-        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(to_int32(v))));
-    } else if constexpr (std::is_same_v<T, int32_t>) {
-        return to_int32(v);
-    } else {
-        return static_cast<T>(v);
-    }
-}
 
 // A plain number for the next item, where the buffer holds it with room to
 // spare: the blanks, tabs and line ends before it passed over, the number
@@ -59,77 +39,45 @@ T stored(double v) {
     return false;
 }
 
-// The shape of the text at p as one 16-byte load shows it: an optional sign,
-// then digits and points up to the first other byte (the stop). False when
-// no byte of the sixteen stops the run.
-struct RunShape {
-    unsigned points;  // bit i: byte i is a point
-    int sign;         // 1 when the text starts with a sign, else 0
-    int stop;         // the index of the first byte after the run
-};
-
-inline bool run_shape(const char* p, RunShape* out) {
-#if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>('0' + 128))),
-                                         _mm_set1_epi8(static_cast<char>(-128 + 10)));
-    const __m128i point = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
-    const unsigned points = static_cast<unsigned>(_mm_movemask_epi8(point));
-    const int sign = p[0] == '-' || p[0] == '+';
-    const unsigned run = static_cast<unsigned>(_mm_movemask_epi8(digit)) | points | static_cast<unsigned>(sign);
-    const unsigned stop = ~run & 0xFFFFu;
-    if (stop == 0) return false;
-    *out = {points, sign, std::countr_zero(stop)};
-    return true;
-#else
-    (void)p;
-    (void)out;
-    return false;
-#endif
-}
-
-// A run of real items each given a plain number of the commonest forms
-// followed straight by a comma, taken from item k on with the source in a
-// register. The forms are those the plain scanner takes in its shortest way
-// (plain::short_forms): up to 8 digits, then a point and up to 7 digits
-// (at least one digit in all), or up to 8 digits alone; each value is made
-// from its digits exactly as there. Anything else ends the run, and the
-// caller takes it the usual way. Returns the first item not taken; the
-// source is then at its text.
+// A run of real items each given a short form (plain_decimal.h) followed
+// straight by a comma, taken from item k on with the source in a register.
+// Anything else ends the run, and the caller takes it the usual way.
+// Returns the first item not taken; the source is then at its text.
 //
-// The run's end is found from the load's masks, not by reading the digits:
-// the next number's place does not wait for this one's value, so that
-// several numbers are converted side by side.
+// The run's end is found from one 16-byte load (bytes::number_shape16), not
+// by reading the digits: the next number's place does not wait for this
+// one's value, so that several numbers are converted side by side.
 template <class T>
 [[gnu::always_inline]] inline std::size_t take_plain_run(CharSource& s, T* out, std::size_t k, std::size_t count) {
     using namespace plain;
     const char* p = s.p;
     while (k < count && s.end - p >= kPlainWindow) {
-        RunShape r;
-        if (!run_shape(p, &r) || p[r.stop] != ',') break;
+        bytes::NumberShape r;
+        if (!bytes::number_shape16(p, &r) || p[r.stop] != ',') break;
         const unsigned points = r.points & ((1u << r.stop) - 1);
         const char* q = p + r.sign;
         const bool negative = p[0] == '-';
-        double v;
+        double magnitude;
         if (points == 0) {
             const int digits = r.stop - r.sign;
-            if (digits < 1 || digits > 8) break;
-            v = static_cast<double>(static_cast<int64_t>(digits_value(load8(q), digits)));
+            // The bounds are written out here rather than through a shared
+            // test function: with one, the compiler lays out this loop (the
+            // reading programs' hottest) worse, and they take about 1% more
+            // instructions.
+            if (digits < 1 || digits > kShortWhole) break;
+            magnitude = short_integer_magnitude(bytes::digits_value(bytes::load8_text(q), digits));
         } else {
             if ((points & (points - 1)) != 0) break;  // a second point
             const int at = std::countr_zero(points);
             const int whole_digits = at - r.sign, fraction_digits = r.stop - at - 1;
-            if (whole_digits > 8 || fraction_digits > 7 || whole_digits + fraction_digits == 0) break;
-            const uint64_t w = load8(q);
-            const uint64_t whole = whole_digits < 8 ? short_digits_value(w, whole_digits) : digits_value(w, 8);
-            const uint64_t m = whole * kTens[fraction_digits] + short_digits_value(load8(p + at + 1), fraction_digits);
-            // At most 15 digits and a power of ten up to 10^7, both exact
-            // doubles: the quotient is the nearest double.
-            v = static_cast<double>(static_cast<int64_t>(m)) / kPowersOfTen[fraction_digits];
+            if (whole_digits > kShortWhole || fraction_digits > kShortFraction || whole_digits + fraction_digits == 0) break;
+            const uint64_t w = bytes::load8_text(q);
+            const uint64_t whole =
+                whole_digits < kShortWhole ? bytes::short_digits_value(w, whole_digits) : bytes::digits_value(w, 8);
+            const uint64_t fraction = bytes::short_digits_value(bytes::load8_text(p + at + 1), fraction_digits);
+            magnitude = short_decimal_magnitude(whole, fraction, fraction_digits);
         }
-        // Adding zero makes the -0 of "-0.0" the +0 of a number without
-        // significant digits, as the scanner does.
-        out[k++] = stored<T>((negative ? -v : v) + 0.0);
+        out[k++] = stored<T>(signed_short(negative, magnitude));
         p += r.stop + 1;
         // A line end after the comma is passed over as take_plain passes it,
         // so that a run goes on from one line to the next (a value and its
@@ -207,6 +155,14 @@ void take_items(CharSource& s, std::initializer_list<ReadItem> items) {
 using namespace recio;
 
 void read_list(int32_t unit, std::initializer_list<ReadItem> items) {
+    // The conversions rest on rounding to nearest (decimal_convert.h). A
+    // statement made in another mode is read by the plain reader, which sets
+    // rounding to nearest for it (and gives the same values): apart, so that
+    // this path stays as it is.
+    if (!rounds_to_nearest()) [[unlikely]] {
+        read_list_plain(unit, items);
+        return;
+    }
     Unit& u = start_reading(unit);
     CharSource s{&u, u.in_pos, u.in_end, false};
     take_items(s, items);

@@ -2,12 +2,17 @@
 // digit buffer, the integer rules and the line positioning.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "decimal_convert.h"
+#include "read_list_plain.h"
 #include "test_files.h"
 
 namespace {
@@ -301,6 +306,164 @@ TEST(ReadList, BufferBoundary) {
             close_unit(21);
             EXPECT_EQ(a, 12.5) << tail;
             EXPECT_EQ(b, 7) << tail;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Files of list input of every form the programs' files take, as lines of
+// tokens: short decimals and integers (the forms the short ways take, runs
+// of them right after integers among them), longer numbers, exponents,
+// signs, -0, null values, repeat counts with and without a value, slashes,
+// blank lines, and separators of every kind, line ends inside runs
+// included. With `integers_only`, every number is an integer, so that
+// integer items can read the file too.
+std::string list_file(std::mt19937& random, int lines, bool integers_only) {
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto digits = [&](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i) d += static_cast<char>('0' + pick(10));
+        return d;
+    };
+    auto number = [&]() -> std::string {
+        const std::string sign = pick(6) == 0 ? "-" : pick(20) == 0 ? "+" : "";
+        switch (integers_only ? pick(3) : pick(9)) {
+            case 0: return sign + digits(1 + pick(8));                            // a short integer
+            case 1: return sign + digits(9 + pick(10));                           // a longer one
+            case 2: return sign + digits(1 + pick(3)) + "+" + digits(1);          // 12+3: an exponent sign
+            case 3: return sign + "0.0";
+            case 4: return sign + digits(9 + pick(4)) + "." + digits(1 + pick(8));  // more digits than short
+            case 5: return sign + digits(1 + pick(3)) + (pick(2) ? "e" : "D") + (pick(2) ? "-" : "") + digits(1 + pick(2));
+            default: return sign + digits(pick(9)) + "." + digits(pick(8)) + (pick(9) == 0 ? "0" : "1");  // a short decimal
+        }
+    };
+    const char* const separators[] = {",", ",", ",", ",", ", ", " ,", " ", "\t", ",\r\n", ",\n", "\r\n", ",,", ",\r\n,"};
+    std::string text;
+    for (int l = 0; l < lines; ++l) {
+        const int tokens = pick(12);
+        if (pick(30) == 0) text += "\r\n";  // a blank line
+        for (int t = 0; t < tokens; ++t) {
+            switch (pick(40)) {
+                case 0: text += std::to_string(1 + pick(4)) + "*" + number(); break;
+                case 1: text += std::to_string(1 + pick(3)) + "*"; break;  // that many nulls
+                case 2: text += "/"; break;
+                default: text += number(); break;
+            }
+            text += separators[pick(sizeof separators / sizeof *separators)];
+        }
+        text += pick(2) ? "\r\n" : "\n";
+    }
+    return text;
+}
+
+// One statement's items: spans and single items of one kind each.
+struct Items {
+    std::vector<int16_t> h;
+    std::vector<int32_t> i;
+    std::vector<float> f;
+    std::vector<double> d;
+};
+
+// The same statement on two units with two readers; the items start alike.
+template <class Read>
+void read_items(Read read, int32_t unit, Items& items, int shape) {
+    switch (shape) {
+        case 0: read(unit, {std::span<float>(items.f)}); break;
+        case 1: read(unit, {std::span<double>(items.d)}); break;
+        case 2: read(unit, {&items.i[0], &items.h[0], std::span<float>(items.f), &items.d[0]}); break;
+        case 3: read(unit, {std::span<int32_t>(items.i)}); break;
+        case 4: read(unit, {std::span<int16_t>(items.h), std::span<double>(items.d)}); break;
+        default: read(unit, {std::span<double>(items.d), std::span<float>(items.f)}); break;
+    }
+}
+
+bool same_items(const Items& a, const Items& b) {
+    auto same = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0;
+    };
+    return same(a.h, b.h) && same(a.i, b.i) && same(a.f, b.f) && same(a.d, b.d);
+}
+
+// read_list, with its short ways, against the plain reader item by item,
+// statement after statement over the same file: every item the same to the
+// bit, and each statement leaving the file where the plain reader leaves it
+// (the next statements agree too).
+TEST(ReadList, AgreesWithThePlainReader) {
+    std::mt19937 random(4242);
+    for (const bool integers_only : {false, true}) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(testing::Message() << (integers_only ? "integers" : "reals") << ", round " << round);
+            sorv_test::Scratch dir;
+            const std::string path = put_file(dir, "in.csv", list_file(random, 4000, integers_only));
+            open_unit(21, path);
+            open_unit(22, path);
+            for (int statement = 0; statement < 300; ++statement) {
+                // Integer items only where every number is an integer.
+                const int real_shapes[] = {0, 1, 5};
+                const int shape = integers_only ? static_cast<int>(random() % 6) : real_shapes[random() % 3];
+                const std::size_t width = 1 + random() % 24;
+                Items fast{std::vector<int16_t>(width, -7), std::vector<int32_t>(width, -7),
+                           std::vector<float>(width, -7.0f), std::vector<double>(width, -7.0)};
+                Items plain = fast;
+                read_items(read_list, 21, fast, shape);
+                read_items(read_list_plain, 22, plain, shape);
+                ASSERT_TRUE(same_items(fast, plain)) << "statement " << statement << ", shape " << shape;
+            }
+            close_unit(21);
+            close_unit(22);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The conversions rest on rounding to nearest. A read statement made in
+// another rounding mode (which no program sets) reads as in that one: each
+// value is the nearest double, as the C library converts it when rounding
+// to nearest, a number without significant digits is +0 (where the short
+// ways' sign rule would give -0 when rounding downward); and the mode is
+// back as it was after the statement.
+TEST(ReadList, OtherRoundingModesReadAsRoundingToNearest) {
+    const std::vector<std::string> numbers = {"-0.0", "0.3",  "-0.3", "1.1", "-0", "7", "12345678.1234567",
+                                              "-0.000", "2.5e-3", "0.7", "-123.456", "9007199254740993", "1e-30"};
+    std::vector<double> expected;
+    for (const std::string& n : numbers) {
+        const double v = std::strtod(n.c_str(), nullptr);
+        expected.push_back(v == 0 ? 0.0 : v);  // zero without a sign
+    }
+    std::string text;
+    for (const std::string& n : numbers) text += n + ",";  // a run of short forms and the rest
+    text += "\n";
+    for (const std::string& n : numbers) text += n + " ";  // one at a time
+    text += "\n" + std::string(200, ' ') + "\n";
+    sorv_test::Scratch dir;
+    const std::string path = put_file(dir, "in.csv", text);
+    EXPECT_TRUE(recio::rounds_to_nearest());
+    for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        for (const bool plain : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (plain ? ", plain reader" : ""));
+            std::vector<double> run(numbers.size()), single(numbers.size());
+            const auto read = plain ? read_list_plain : read_list;
+            ASSERT_EQ(std::fesetround(mode), 0);
+            const bool nearest = recio::rounds_to_nearest();
+            open_unit(21, path);
+            read(21, {std::span<double>(run)});
+            read(21, {std::span<double>(single)});
+            close_unit(21);
+            const int after = std::fegetround();
+            std::fesetround(FE_TONEAREST);
+            EXPECT_FALSE(nearest);
+            EXPECT_EQ(after, mode);
+            for (std::size_t i = 0; i < numbers.size(); ++i) {
+                SCOPED_TRACE(numbers[i]);
+                EXPECT_EQ(std::memcmp(&run[i], &expected[i], sizeof(double)), 0) << std::hexfloat << run[i];
+                EXPECT_EQ(std::memcmp(&single[i], &expected[i], sizeof(double)), 0) << std::hexfloat << single[i];
+            }
         }
     }
 }

@@ -324,12 +324,23 @@ TEST(ListRealText, FastPathAgreesWithExactConversion) {
         values.push_back((static_cast<double>(next() % 1000000000ull) + 0.5) * std::pow(2.0, -static_cast<double>(next() % 8)));
         values.push_back(static_cast<double>(static_cast<float>(dec)));
     }
-    // Random bits over every exponent, subnormals included.
+    // Random bits over every exponent, odd and even, subnormals,
+    // infinities and not-a-numbers included.
     for (int i = 0; i < 100000; ++i) {
-        const uint64_t bits = next() & 0x7FEFFFFFFFFFFFFFull;
+        const uint64_t bits = next() & 0x7FFFFFFFFFFFFFFFull;
         double v;
         std::memcpy(&v, &bits, sizeof v);
         values.push_back(v);
+    }
+    // Every binade around the top of the exactly computed range (about
+    // 1e19), many values each.
+    for (uint64_t biased = 1070; biased <= 1092; ++biased) {
+        for (int i = 0; i < 2000; ++i) {
+            const uint64_t bits = (next() & 0x800FFFFFFFFFFFFFull) | (biased << 52);
+            double v;
+            std::memcpy(&v, &bits, sizeof v);
+            values.push_back(v);
+        }
     }
     for (double v : values) {
         char fast[40], exact[40];

@@ -9,26 +9,17 @@
 
 namespace {
 
-// The stores of one regression, sized from k (m = k + 1 columns with y).
+// The stores of one regression, sized for k (tregr_work_sizes).
 struct Work {
     Store<float> mean, cross, dev, corr, sd, ssq, ry, beta, b, seb;
     Store<int32_t> prow, pcol;
-    explicit Work(int32_t k)
-        : mean(store_count({int64_t{k} + 1})),
-          cross(store_count({int64_t{k} + 1, int64_t{k} + 1})),
-          dev(store_count({kCrossBlock, int64_t{k} + 1})),
-          corr(store_count({k, k})),
-          sd(store_count({k})),
-          ssq(store_count({k})),
-          ry(store_count({k})),
-          beta(store_count({k})),
-          b(store_count({k})),
-          seb(store_count({k})),
-          prow(store_count({k})),
-          pcol(store_count({k})) {}
+    explicit Work(const TregrSizes& z)
+        : mean(z.mean), cross(z.cross), dev(z.dev), corr(z.corr), sd(z.per_variable), ssq(z.per_variable),
+          ry(z.per_variable), beta(z.per_variable), b(z.per_variable), seb(z.per_variable), prow(z.per_variable),
+          pcol(z.per_variable) {}
     TregrWork view() {
-        return {mean.data(), cross.data(), dev.data(), corr.data(), sd.data(), ssq.data(),
-                ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
+        return {mean.span(), cross.span(), dev.span(), corr.span(), sd.span(),   ssq.span(),
+                ry.span(),   beta.span(),  b.span(),   seb.span(),  prow.span(), pcol.span()};
     }
 };
 
@@ -83,7 +74,7 @@ void write_coefficients(const TregrSummary& s, std::span<const float> b) {
 void tregr(const float* stack, int32_t n, int32_t k) {
     // The stores are taken before the log is opened, so that running out of
     // memory leaves every output file as it was.
-    Work work(k);
+    Work work(tregr_work_sizes(k));
     const TregrWork w = work.view();
 
     // The log is opened before the arithmetic and the coefficients file only
@@ -93,6 +84,9 @@ void tregr(const float* stack, int32_t n, int32_t k) {
     tregr_describe(stack, n, k, w);
     write_description(work, static_cast<std::size_t>(k));
 
+    // A singular correlation matrix (s.singular: a constant or collinear
+    // variable) is not reported: sorvreg writes the report and the
+    // coefficients as computed, meaningless as they then are.
     const TregrSummary s = tregr_fit(n, k, w);
     // On the console the list lines go to standard output, the coefficient
     // lines to standard error; then the same report to the log.

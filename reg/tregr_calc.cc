@@ -3,12 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #include "cross_products.h"
 #include "minv.h"
 #include "single.h"
 
+namespace {
+
+bool fits(const TregrWork& w, int32_t k) {
+    const TregrSizes z = tregr_work_sizes(k);
+    const std::size_t v = z.per_variable;
+    return w.mean.size() >= z.mean && w.cross.size() >= z.cross && w.dev.size() >= z.dev && w.corr.size() >= z.corr &&
+           w.sd.size() >= v && w.ssq.size() >= v && w.ry.size() >= v && w.beta.size() >= v && w.b.size() >= v &&
+           w.seb.size() >= v && w.prow.size() >= v && w.pcol.size() >= v;
+}
+
+}  // namespace
+
 void tregr_describe(const float* stack, int32_t n, int32_t k, const TregrWork& w) {
+    if (!fits(w, k)) std::abort();
     const std::size_t rows = n > 0 ? static_cast<std::size_t>(n) : 0;
     const std::size_t nk = k > 0 ? static_cast<std::size_t>(k) : 0;
     const std::size_t m = nk + 1;
@@ -36,7 +50,7 @@ void tregr_describe(const float* stack, int32_t n, int32_t k, const TregrWork& w
             const float* row = stack + (i0 + q) * m;
             for (std::size_t l = 0; l < m; ++l) w.dev[q * m + l] = row[l] - w.mean[l];
         }
-        add_cross_products(w.cross, m, w.dev, m, b);
+        add_cross_products(w.cross.data(), m, w.dev.data(), m, b);
     }
 
     for (std::size_t j = 0; j < nk; ++j) {
@@ -57,8 +71,12 @@ TregrSummary tregr_fit(int32_t n, int32_t k, const TregrWork& w) {
     const std::size_t m = nk + 1;
     const float fn1 = static_cast<float>(n - 1);
 
-    float det = 0.0f;  // not examined: a singular matrix goes on as computed
-    minv(w.corr, static_cast<int32_t>(nk), det, w.prow, w.pcol);
+    if (!fits(w, k)) std::abort();
+    float det = 0.0f;
+    minv(w.corr.data(), static_cast<int32_t>(nk), det, w.prow.data(), w.pcol.data());
+    // A singular matrix is not a failure here: everything below is computed
+    // from corr as minv left it, and the summary says so.
+    const bool singular = det == 0.0f;
 
     const float ybar = w.mean[nk];
     const float syy = w.cross[nk * m + nk];
@@ -81,6 +99,7 @@ TregrSummary tregr_fit(int32_t n, int32_t k, const TregrWork& w) {
     }
 
     TregrSummary out{};
+    out.singular = singular;
     out.b0 = ybar - c;
     const float ssr = rsq * syy;
     const float r = sqrt_f(std::fabs(rsq));

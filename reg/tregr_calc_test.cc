@@ -20,10 +20,7 @@ struct Work {
     explicit Work(int32_t k_)
         : k(k_), mean(k + 1), cross((k + 1) * (k + 1)), dev(kCrossBlock * (k + 1)), corr(k * k), sd(k), ssq(k),
           ry(k), beta(k), b(k), seb(k), prow(k), pcol(k) {}
-    TregrWork view() {
-        return {mean.data(), cross.data(), dev.data(), corr.data(), sd.data(), ssq.data(),
-                ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
-    }
+    TregrWork view() { return {mean, cross, dev, corr, sd, ssq, ry, beta, b, seb, prow, pcol}; }
 };
 
 struct Fitted {
@@ -55,6 +52,19 @@ TEST(Tregr, HandCheckedSimpleRegression) {
     EXPECT_EQ(r.s.df, 2);
     EXPECT_NEAR(r.s.see, std::sqrt(0.35), 2e-6);
     EXPECT_NEAR(r.w.seb[0], std::sqrt(0.07), 2e-6);
+    EXPECT_FALSE(r.s.singular);
+}
+
+// Two identical variables: every correlation is the same value, so the
+// second step of the inversion meets an exact zero (v / -v = -1 and
+// -1 * v + v = 0). The fit says so and goes on with what minv left.
+TEST(Tregr, IdenticalVariablesAreSingular) {
+    const std::vector<float> stack = {1, 1, 3, 2, 2, 5, 3, 3, 8, 4, 4, 9};
+    Fitted r = run(stack, 4, 2);
+    EXPECT_TRUE(r.s.singular);
+    EXPECT_EQ(r.s.df, 1);
+    EXPECT_EQ(r.corr_before_inverse[0], r.corr_before_inverse[3]);
+    EXPECT_EQ(r.corr_before_inverse[1], r.corr_before_inverse[0]);
 }
 
 // The steps written out directly in their stated loop orders on a

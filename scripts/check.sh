@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the suite and runs every test twice: in a plain optimised build
+# Checks that the mutant list still fits the tree, builds the suite with
+# warnings as errors and runs every test twice: in a plain optimised build
 # (build/) and under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/), then runs every fuzz target for a short while (FUZZ_SECONDS,
-# default 20 s each). First it checks for every tool and library this needs;
-# run as root it installs what is missing from the distribution's packages,
-# otherwise it stops at once and prints the command that installs them.
-# Ends with one summary line; the status is not zero when anything failed.
+# default 20 s each; clang, warnings as errors too). First it checks for
+# every tool and library this needs; run as root it installs what is missing
+# from the distribution's packages, otherwise it stops at once and prints the
+# command that installs them. Ends with one summary line; the status is not
+# zero when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -71,6 +73,11 @@ fi
 
 # ---- The stages; each one that fails is named in the summary.
 failed=()
+
+# The mutant list must still fit the tree: every mutant's text occurs once
+# in its file (scripts/mutate.sh runs the mutants themselves on demand).
+echo "== mutant list (scripts/mutate.sh -n)"
+bash scripts/mutate.sh -n || failed+=("mutant list")
 # tests(build dir, label, ctest environment...): runs ctest, records the counts.
 tests() {
   local dir=$1 label=$2
@@ -91,7 +98,8 @@ declare -A passed=([plain]="0" [sanitizer]="0")
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 echo "== plain build (build/)"
-if cmake -S . -B build "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DSORV_BENCH=ON >/dev/null &&
+if cmake -S . -B build "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DSORV_BENCH=ON \
+     -DSORV_WERROR=ON >/dev/null &&
    cmake --build build -j "$jobs"; then
   tests build plain
 else
@@ -100,7 +108,7 @@ fi
 
 echo "== sanitizer build (build-asan/)"
 if cmake -S . -B build-asan "${gen[@]}" -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=ON -DBUILD_TESTING=ON \
-     -DSORV_BENCH=OFF >/dev/null &&
+     -DSORV_BENCH=OFF -DSORV_WERROR=ON >/dev/null &&
    cmake --build build-asan -j "$jobs"; then
   tests build-asan sanitizer ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -20,13 +20,13 @@ gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 jobs=2
 
-# One clang build with the sanitizers and coverage instrumentation: the
-# fuzz targets (build-fuzz/fuzz-bin) and the programs that the whole-program
-# targets run (build-fuzz/bin).
+# One clang build with the sanitizers and coverage instrumentation, warnings
+# as errors: the fuzz targets (build-fuzz/fuzz-bin) and the programs that the
+# whole-program targets run (build-fuzz/bin).
 cmake -S . -B build-fuzz "${gen[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSORV_FUZZ=ON -DBUILD_TESTING=OFF -DSORV_BENCH=OFF >/dev/null
+  -DSORV_FUZZ=ON -DBUILD_TESTING=OFF -DSORV_BENCH=OFF -DSORV_WERROR=ON >/dev/null
 
-targets=(take_field load_table dates read_list write decimal check sorvhpfilt sorvreg sorvfactor sorvspec sorvcanon sorvsplit sorvflip)
+targets=(take_field load_table field_walk dates read_list write decimal check sorvhpfilt sorvreg sorvfactor sorvspec sorvcanon sorvsplit sorvflip)
 [ $# -gt 0 ] && targets=("$@")
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
@@ -40,7 +40,7 @@ for t in "${targets[@]}"; do
   # inputs) are noise: their standard streams are closed. The program targets
   # print only when they find a fault.
   case $t in
-    take_field|load_table|dates|read_list|write|decimal|check) mask=3; limit=10 ;;
+    take_field|load_table|field_walk|dates|read_list|write|decimal|check) mask=3; limit=10 ;;
     *) mask=1; limit=60 ;;  # a program run is judged a hang by the target after 20 s
   esac
   echo "=== fuzz_$t: $seconds s"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Mutation testing, on demand (not part of check.sh or CI): plants each fault
+# Mutation testing, on demand (check.sh runs only its -n check): plants each fault
 # of a mutant list, one at a time, in a scratch copy of the tree, rebuilds it
 # incrementally and runs the unit and end-to-end tests until the first
 # failure. A mutant that makes a test fail (or hang, or not build) is killed;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -144,6 +146,70 @@ TEST(Bartels, SamplingPointsPerCycleArePeriodRoundedUp) {
         }
         const double expected = std::exp(-(vx * vx + vy * vy) / s2);
         EXPECT_NEAR(run(x, c.freq), expected, 1e-4 * expected) << "m=" << c.m << " p=" << p;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The routine's steps transcribed one by one, each quantity in single
+// precision, one sampling point at a time: the angle w·t formed in double
+// precision from the two reals (as the suite forms every angle) and its sine
+// and cosine rounded to single precision; observations outside the series
+// read as 0.
+float literal_bartels(const std::vector<float>& x, float freq) {
+    const float m = static_cast<float>(x.size());
+    const float p = 1.0f / freq;
+    const float w = freq * 6.2831855f;
+    if (m * freq < 2.0f) return 0.0f;
+    int64_t k = static_cast<int64_t>(p);
+    if (static_cast<float>(k) < p) k = k + 1;
+    const int64_t c = static_cast<int64_t>(m / p);
+    const float off = m - static_cast<float>(c) * p;
+    auto at = [&](int64_t i) { return i >= 1 && i <= static_cast<int64_t>(x.size()) ? x[i - 1] : 0.0f; };
+    float vx = 0.0f, vy = 0.0f, s2 = 0.0f;
+    for (int64_t j = 0; j < c; ++j) {
+        float a = 0.0f, b = 0.0f;
+        for (int64_t l = 0; l < k; ++l) {
+            const float t = (static_cast<float>(j) * p + off) + (static_cast<float>(l) * p) / static_cast<float>(k);
+            const int64_t e = static_cast<int64_t>(t);
+            const float f = t - static_cast<float>(e);
+            const float y = at(e) + (at(e + 1) - at(e)) * f;
+            const double angle = static_cast<double>(w) * static_cast<double>(t);
+            a = static_cast<float>(std::sin(angle)) * y + a;
+            b = static_cast<float>(std::cos(angle)) * y + b;
+        }
+        const float va = (a + a) / p;
+        const float vb = (b + b) / p;
+        vx = vx + va;
+        vy = vy + vb;
+        s2 = (va * va + s2) + vb * vb;
+    }
+    return 1.0f / static_cast<float>(std::exp(static_cast<double>((vx * vx + vy * vy) / s2)));
+}
+
+// Against the transcription to the bit, on noisy cycles: periods of a few
+// points, of more points than the routine takes in one run of sines (256),
+// of exactly two such runs, and of more than two.
+TEST(Bartels, SameBitsAsTheStepsTranscribed) {
+    struct Case {
+        int m;
+        double period;
+    };
+    const Case cases[] = {{200, 7.3}, {997, 50.0}, {1000, 300.25}, {1200, 512.0}, {1700, 513.5}, {2600, 800.75}};
+    std::mt19937 gen(53);
+    for (const Case& c : cases) {
+        std::vector<float> x(static_cast<std::size_t>(c.m));
+        for (int i = 1; i <= c.m; ++i) {
+            const double noise = static_cast<double>(gen()) / 4294967296.0 - 0.5;
+            x[i - 1] = static_cast<float>(10 + 3 * std::sin(kTwoPi * i / c.period + 0.7) + noise);
+        }
+        const float freq = static_cast<float>(1.0 / c.period);
+        const float expected = literal_bartels(x, freq);
+        const float got = run(x, freq);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "m=" << c.m << " period=" << c.period << ": " << got
+                                                                << " against " << expected;
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "scan.h"
 
 void plan_stage(ColumnStage& stage, const TextTable& table, int32_t first_row, size_t budget) {
     stage = ColumnStage{};
@@ -43,7 +42,7 @@ uint16_t stage_line(char* out, std::string_view cell, bool wide, const MissingMa
         // The 16 bytes are copied whole; only the cell's own count.
         std::memcpy(out, cell.data(), 16);
         if (!is_missing(cell, markers)) {
-            if (numeric_words::numeric16(cell.data(), n)) length = static_cast<uint16_t>(n + 2);
+            if (bytes::decimal16(cell.data(), n)) length = static_cast<uint16_t>(n + 2);
             else length = 2 | ColumnStage::problem;
         }
     } else if (!is_missing(cell, markers)) {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "memory.h"
-#include "series_files.h"
 #include "table.h"
+#include "value_cells.h"
 
 struct ColumnStage {
     static constexpr int32_t most_columns = 16;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "series_files.h"
 #include "temp_file.h"
 #include "test_files.h"
 

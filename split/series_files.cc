@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
+#include "byte_words.h"
 #include "column_stage.h"
 #include "console.h"
 #include "formatting.h"
-#include "scan.h"
 #include "io.h"
 #include "write_all.h"
 
@@ -64,7 +64,7 @@ struct BlockWriter {
             append(line_end);
             return;
         }
-        scan::move_short(block + used, text.data(), n);
+        bytes::move_short(block + used, text.data(), n);
         block[used + n] = line_end[0];
         block[used + n + 1] = line_end[1];
         used += n + line_end.size();

@@ -63,14 +63,6 @@ TEST(IsNumericText, AgreesWithTheRuleByteByByte) {
             }
             const bool expected = numeric_by_bytes(text);
             ASSERT_EQ(is_numeric_text(text), expected) << n << ": " << text;
-            if (n > 16) continue;
-            // The forms that read 16 bytes, whatever follows the text.
-            char padded[16];
-            for (size_t i = 0; i < 16; ++i) padded[i] = i < n ? text[i] : alphabet[(state >> (4 * i)) % sizeof alphabet];
-            ASSERT_EQ(numeric_words::portable_numeric16(padded, n), expected) << n << ": " << text;
-#if defined(__SSE2__)
-            ASSERT_EQ(numeric_words::sse2_numeric16(padded, n), expected) << n << ": " << text;
-#endif
         }
     }
 }

@@ -1,18 +1,25 @@
-// For the tests of the series files: an anonymous temporary file, read back
-// as bytes.
+// For the tests of the series files: an anonymous temporary file (its name
+// removed at once), read back as bytes.
 #pragma once
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
+
+#include "temp_files.h"
 
 namespace split_test {
 
 struct TempFile {
-    std::FILE* file = std::tmpfile();
-    int fd = fileno(file);
-    ~TempFile() { std::fclose(file); }
+    int fd;
+    TempFile() {
+        std::string path;
+        fd = sorv_test::new_temp_file("sorv-split", &path);
+        unlink(path.c_str());
+    }
+    ~TempFile() { close(fd); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
     std::string bytes() const {
         std::string text;
         char buffer[4096];

@@ -109,8 +109,8 @@ std::size_t name_of(int fd, const char* path, char* name, std::size_t size) {
 
 }  // namespace
 
-void arm_fault(const char* spec) {
-    fault = parse(spec);
+void arm_fault(const char* setting) {
+    fault = parse(setting);
     for (long& n : calls) n = 0;
 }
 

@@ -5,6 +5,6 @@
 
 namespace sys {
 
-void arm_fault(const char* spec);
+void arm_fault(const char* setting);
 
 }  // namespace sys

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "io.h"
+#include "temp_files.h"
 #include "write_all.h"
 
 namespace {
@@ -21,10 +22,9 @@ TEST(FaultInjection, TheArmedCallFailsOnceWithItsError) {
     ASSERT_TRUE(fault.starts_with("write:2:ENOSPC:")) << fault;
     const std::string mark_file = fault.substr(15);
     const char* mark = mark_file.c_str();
-    char path[] = "/tmp/sorv-fault-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    unlink(path);
+    std::string path;
+    const int fd = sorv_test::new_temp_file("sorv-fault", &path);
+    unlink(path.c_str());
     unlink(mark);
     EXPECT_EQ(sys::write_file(fd, "a", 1), 1);
     EXPECT_NE(access(mark, F_OK), 0);  // not fired yet

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fault_in.h"
+#include "page_toucher.h"
 #include "memory.h"
 #include "std_streams.h"
 #include "text.h"
@@ -107,7 +107,7 @@ TEST(ReleasePages, WholePagesReadAsZeroAfterwards) {
 
 // The pages of the range are resident once the helper is waited for, and
 // still read as zero; a range that is empty needs no helper.
-TEST(FaultIn, PagesOfTheRangeResidentAndZero) {
+TEST(PageToucher, PagesOfTheRangeResidentAndZero) {
     const size_t size = size_t{16} << 20;
     sys::BigArray<char> a = sys::big_array<char>(size);
     ASSERT_NE(a.get(), nullptr);
@@ -115,19 +115,19 @@ TEST(FaultIn, PagesOfTheRangeResidentAndZero) {
     // Neither end on a page boundary: the pages the range only meets count too.
     char* begin = a.get() + 3 * page + 5;
     char* end = a.get() + size - 2 * page + 1;
-    sys::FaultIn f;
-    sys::start_fault_in(f, begin, end);
-    sys::finish_fault_in(f);
+    sys::PageToucher f;
+    sys::start_touching_pages(f, begin, end);
+    sys::finish_touching_pages(f);
     char* first = a.get() + 3 * page;
     std::vector<unsigned char> resident(static_cast<size_t>((end - first + page - 1) / page));
     ASSERT_EQ(mincore(first, static_cast<size_t>(end - first), resident.data()), 0);
     for (size_t k = 0; k < resident.size(); ++k) ASSERT_TRUE(resident[k] & 1) << "page " << k;
     for (char* p = begin; p < end; p += 4093) ASSERT_EQ(*p, 0);
 
-    sys::FaultIn none;
-    sys::start_fault_in(none, end, begin);
+    sys::PageToucher none;
+    sys::start_touching_pages(none, end, begin);
     EXPECT_FALSE(none.started);
-    sys::finish_fault_in(none);
+    sys::finish_touching_pages(none);
 }
 
 TEST(Text, CsvEnding) {

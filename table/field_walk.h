@@ -1,7 +1,13 @@
-// The fields of one line, found from the block masks: the field rule in the
-// form that whole-file passes use. It visits every comma and double quote of
-// the line once, in order, and tells a visitor where each field lies and
-// what its quoting holds, without copying or decoding anything.
+// The field rule's one fast engine: the lines of a text and the fields of
+// each line, found from the block masks. Both whole-file users walk the
+// fields with it: the loader (measure.cc, fill.cc, for sorvsplit) and
+// sorvflip (flip/). A walk visits every comma and double quote of the line
+// once, in order, and tells a visitor where each field lies and what its
+// quoting holds, without copying or decoding anything.
+//
+// take_field (take_field.h) is the rule taken literally, one byte at a time;
+// the case table (fields_test.cc) and the fuzz target fuzz/field_walk_fuzz.cc
+// hold both walks below, with both forms of the masks, against it.
 #pragma once
 
 #include <bit>
@@ -9,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "block_masks.h"
+#include "byte_masks.h"
 #include "warnings.h"
 
 // A quoted field as it stands in the file. Its text is the content with
@@ -26,16 +32,30 @@ struct QuotedField {
     uint64_t text_quotes() const { return doubled + bad; }
 };
 
+// One line of the text: [p, line_end) without its line end. Returns where
+// the next line starts. A CR right before the LF belongs to the line end; a
+// CR anywhere else is data.
+inline const char* next_line(const char* p, const char* text_end, const char*& line_end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(text_end - p)));
+    if (!lf) {
+        line_end = text_end;
+        return text_end;
+    }
+    line_end = (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
+    return lf + 1;
+}
+
 // The masks of the 64 bytes from block on, only those before end; bytes
 // past readable_end are not read.
-inline scan::BlockMasks line_block_masks(const char* block, const char* end, const char* readable_end) {
-    scan::BlockMasks m;
+template <class Masks>
+inline bytes::BlockMasks line_block_masks(const char* block, const char* end, const char* readable_end) {
+    bytes::BlockMasks m;
     if (readable_end - block >= 64) {
-        m = scan::block_masks(block);
+        m = Masks::of(block);
     } else {
         char padded[64] = {};
         std::memcpy(padded, block, static_cast<size_t>(readable_end - block));
-        m = scan::block_masks(padded);
+        m = Masks::of(padded);
     }
     const size_t left = static_cast<size_t>(end - block);
     if (left < 64) {
@@ -46,20 +66,9 @@ inline scan::BlockMasks line_block_masks(const char* block, const char* end, con
     return m;
 }
 
-// Bit i set when an odd number of the bits 0 to i of x are set.
-inline uint64_t prefix_parity(uint64_t x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
-}
-
 // The general walk: every comma and double quote in turn, as the field rule
 // reads them (see walk_fields).
-template <class Visitor>
+template <class Masks = bytes::NativeMasks, class Visitor>
 const char* walk_any_fields(const char* p, const char* end, const char* readable_end, Visitor& visitor) {
     const char* field = p;     // start of the current field
     bool in_quotes = false;    // the current field is quoted
@@ -70,7 +79,7 @@ const char* walk_any_fields(const char* p, const char* end, const char* readable
     const char* const last = end - 1;
 
     for (const char* block = p; block < end; block += 64) {
-        const scan::BlockMasks m = line_block_masks(block, end, readable_end);
+        const bytes::BlockMasks m = line_block_masks<Masks>(block, end, readable_end);
         // The marks not yet dealt with; each is cleared once dealt with.
         uint64_t marks = (m.commas | m.quotes) & ~taken;
         taken = 0;
@@ -162,18 +171,21 @@ const char* walk_any_fields(const char* p, const char* end, const char* readable
 // The masks of a line's first blocks, kept from the test for the walk.
 struct LineMasks {
     static constexpr int kept = 8;
-    scan::BlockMasks block[kept];
+    bytes::BlockMasks block[kept];
     uint64_t odd[kept];  // bit i: the quotes up to byte i are odd in number
 };
 
+// Declared inline although a template: without the word the compiler
+// inlines it less, and sorvflip takes about 2% more instructions.
+template <class Masks = bytes::NativeMasks>
 inline bool plainly_quoted(const char* p, const char* end, const char* readable_end, LineMasks& kept) {
     uint64_t inside = 0;  // all ones when the count is odd before the block
     uint64_t before = 1;  // bit 0: the byte before the block is a comma or a double quote, or none is
     int b = 0;
     for (const char* block = p; block < end; block += 64, ++b) {
-        const scan::BlockMasks m = line_block_masks(block, end, readable_end);
+        const bytes::BlockMasks m = line_block_masks<Masks>(block, end, readable_end);
         const uint64_t marks = m.commas | m.quotes;
-        const uint64_t odd = prefix_parity(m.quotes) ^ inside;
+        const uint64_t odd = bytes::prefix_parity(m.quotes) ^ inside;
         if (b < LineMasks::kept) {
             kept.block[b] = m;
             kept.odd[b] = odd;
@@ -199,7 +211,7 @@ inline bool plainly_quoted(const char* p, const char* end, const char* readable_
 // starts with a double quote (it then ends with one, and holds only doubled
 // pairs between); special when its text holds a comma or a double quote
 // (only a quoted field can).
-template <class Visitor>
+template <class Masks = bytes::NativeMasks, class Visitor>
 const char* walk_plain_fields(const char* p, const char* end, const char* readable_end, const LineMasks& kept,
                               Visitor& visitor) {
     const char* field = p;
@@ -208,14 +220,14 @@ const char* walk_plain_fields(const char* p, const char* end, const char* readab
     uint64_t starts = 1;   // bit 0: a field starts at the block's first byte
     int b = 0;
     for (const char* block = p; block < end; block += 64, ++b) {
-        scan::BlockMasks m;
+        bytes::BlockMasks m;
         uint64_t odd;
         if (b < LineMasks::kept) {
             m = kept.block[b];
             odd = kept.odd[b];
         } else {
-            m = line_block_masks(block, end, readable_end);
-            odd = prefix_parity(m.quotes) ^ inside;
+            m = line_block_masks<Masks>(block, end, readable_end);
+            odd = bytes::prefix_parity(m.quotes) ^ inside;
         }
         const uint64_t separators = m.commas & ~odd;
         const size_t left = static_cast<size_t>(end - block);
@@ -268,9 +280,10 @@ const char* walk_plain_fields(const char* p, const char* end, const char* readab
 // such a pair: a double quote there closes the field, and any other byte
 // there ends an unclosed field (kept, with a warning). A comma as the line's
 // last byte adds no field.
-template <class Visitor>
+template <class Masks = bytes::NativeMasks, class Visitor>
 const char* walk_fields(const char* p, const char* end, const char* readable_end, Visitor& visitor) {
     LineMasks kept;
-    if (plainly_quoted(p, end, readable_end, kept)) return walk_plain_fields(p, end, readable_end, kept, visitor);
-    return walk_any_fields(p, end, readable_end, visitor);
+    if (plainly_quoted<Masks>(p, end, readable_end, kept))
+        return walk_plain_fields<Masks>(p, end, readable_end, kept, visitor);
+    return walk_any_fields<Masks>(p, end, readable_end, visitor);
 }

@@ -3,61 +3,71 @@
 #include <string>
 #include <vector>
 
+#include "field_cases.h"
+#include "field_walk_check.h"
 #include "quote_field.h"
 #include "take_field.h"
 #include "test_files.h"
 
 namespace {
 
-constexpr FieldWarning bad = FieldWarning::unexpected_quote;
-constexpr FieldWarning unclosed = FieldWarning::unclosed_quote;
+using table_test::FieldCase;
+using field_walk_check::Fields;
+using field_walk_check::Walk;
 
-// Each line's fields, and the warnings one pass over it meets, in order.
-struct FieldCase {
-    std::string line;
-    std::vector<std::string> fields;
-    std::vector<FieldWarning> warnings;
-};
+// A case's fields and warnings in the recorder's terms: each warning with
+// the field it belongs to (an unclosed field is the last; a bad quote's field
+// is found by take_field below).
+Fields expected_fields(const FieldCase& c) {
+    Fields f = field_walk_check::reference_fields(c.line);
+    std::vector<FieldWarning> kinds;
+    for (const auto& w : f.warnings) kinds.push_back(w.first);
+    EXPECT_EQ(f.texts, c.fields);
+    EXPECT_EQ(kinds, c.warnings);
+    return f;
+}
 
-const FieldCase field_cases[] = {
-    {"a,b,c", {"a", "b", "c"}, {}},
-    {"a,,b", {"a", "", "b"}, {}},
-    {",a", {"", "a"}, {}},
-    {"a,b,", {"a", "b"}, {}},  // a trailing comma adds no field
-    {"a,,", {"a", ""}, {}},
-    {",", {""}, {}},
-    {"a,", {"a"}, {}},
-    {"\"a,b\",c", {"a,b", "c"}, {}},
-    {"\"say \"\"x\"\"\",y", {"say \"x\"", "y"}, {}},
-    {"\"\"", {""}, {}},
-    {"\"a\"\"", {"a\""}, {}},
-    {"\"ab\"", {"ab"}, {}},               // closed at the end of the line
-    {"\"abc", {"abc"}, {unclosed}},        // never closed: the last character is kept
-    {"\"a", {"a"}, {unclosed}},
-    {"\"a,b", {"a,b"}, {unclosed}},        // the comma is inside the open field
-    {"x,\"12,5", {"x", "12,5"}, {unclosed}},
-    {"\"ab\"c,d", {"ab\"c,d"}, {bad, unclosed}},
-    {"\"a\"bc", {"a\"bc"}, {bad, unclosed}},
-    {"\"ab\"c", {"ab\"c"}, {bad}},         // the bad pair takes the last character: nothing left to close
-    {"\"a\"\"b\"", {"a\"b"}, {}},
-    {" \"a\"", {" \"a\""}, {}},         // unquoted, taken literally
-    {"\"", {""}, {}},                   // a lone quote: nothing follows it
-    {"a\"b,c\"", {"a\"b", "c\""}, {}},  // quotes inside an unquoted field are ordinary
-    {"\"a\"x\"y\",z", {"a\"x\"y", "z"}, {bad, bad}},
-    {"\"a\"x,\"y", {"a\"x,\"y"}, {bad, bad}},  // still quoted after a bad quote: the comma stays in
-    {" a , b ", {" a ", " b "}, {}},    // nothing is trimmed
-};
+// Every walk of the line with the masks of Masks, at the end of the
+// readable memory and with room after it, in one go and taken up again
+// after each field.
+template <class Masks>
+void expect_walks(const FieldCase& c, const Fields& expected) {
+    const bool plain = field_walk_check::reference_plainly_quoted(c.line);
+    for (const Walk walk : {Walk::chosen, Walk::any, Walk::plain}) {
+        if (walk == Walk::plain && !plain) continue;
+        for (const bool room : {false, true}) {
+            for (const std::size_t stop_every : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "walk " << static_cast<int>(walk) << ", room " << room
+                                                << ", stop every " << stop_every);
+                const field_walk_check::Recorder r = field_walk_check::walk_line<Masks>(c.line, walk, stop_every, room);
+                EXPECT_EQ(r.fields, expected);
+                EXPECT_EQ(r.faults, std::vector<std::string>{});
+            }
+        }
+    }
+    // The plain walk is chosen exactly for the lines the rule reads plainly.
+    const std::string memory = c.line + std::string(64, ',');
+    LineMasks kept;
+    EXPECT_EQ(plainly_quoted<Masks>(memory.data(), memory.data() + c.line.size(), memory.data() + memory.size(), kept),
+              plain);
+}
 
-TEST(TakeField, FieldTable) {
-    for (const FieldCase& c : field_cases) {
+// The one table of cases through every form of the field rule: take_field,
+// both walks with both forms of the masks, and the loader (both passes).
+TEST(FieldRule, CaseTableThroughEveryForm) {
+    for (const FieldCase& c : table_test::field_cases()) {
         SCOPED_TRACE("line: " + c.line);
-
-        std::string_view rest = c.line;
-        std::vector<std::string> taken;
-        std::vector<FieldWarning> warnings;
-        while (!rest.empty()) taken.push_back(take_field(rest, warnings));
-        EXPECT_EQ(taken, c.fields);
-        EXPECT_EQ(warnings, c.warnings);
+        const Fields expected = expected_fields(c);
+        {
+            SCOPED_TRACE("portable masks");
+            expect_walks<bytes::PortableMasks>(c, expected);
+        }
+#if defined(__SSE2__)
+        {
+            SCOPED_TRACE("SSE2 masks");
+            expect_walks<bytes::Sse2Masks>(c, expected);
+        }
+#endif
 
         // Loaded as a file, the line gives the same cells, and each warning
         // is met once by each of the two passes.

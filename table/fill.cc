@@ -3,22 +3,26 @@
 #include <cstring>
 #include <limits>
 
-#include "fields.h"
+#include "field_walk.h"
 #include "load.h"
+#include "byte_words.h"
 
 namespace {
 
 // Where fill_table puts the fields: their texts packed from out on, and
-// their ends in the table.
+// their ends in the table. It is the visitor of the field walk
+// (field_walk.h): each field's text is written as soon as the walk finds
+// it, in place, over bytes the walk has passed.
 struct FieldSink {
     TextTable& table;
     char* out;       // where the next field's text goes; never past what is still to be read
     uint64_t k;      // fields stored so far
     uint64_t limit;  // fields measured
     const char* readable_end;  // the end of the text's memory
+    WarningList& warnings;
     // Set when a field's text ends beyond what 32 bits reach from its
-    // block's base. The table is then given up; the pass stops before the
-    // next bad quote could be counted (see fill_line).
+    // block's base. The table is then given up; the walk stops after that
+    // field, so that warnings holds exactly those met up to it.
     bool too_large = false;
 
     // The field whose text was just written from start up to out.
@@ -33,62 +37,56 @@ struct FieldSink {
         if (end > std::numeric_limits<uint32_t>::max()) too_large = true;
         table.field_end[k++] = static_cast<uint32_t>(end);
     }
-    // The unquoted field [begin, end).
-    void take(const char* begin, const char* end) {
+    // The field whose text is [begin, end) as it stands.
+    bool take(const char* begin, const char* end) {
         const size_t length = static_cast<size_t>(end - begin);
         char* start = out;
         if (length <= 16 && begin - out >= 16 && readable_end - begin >= 16) {
             // A short field moved as 16 bytes in one go, whatever its
             // length: the bytes past it land before begin, on bytes already
             // read, and are written over by the fields that follow.
-            char bytes[16];
-            std::memcpy(bytes, begin, 16);
-            std::memcpy(out, bytes, 16);
+            char chunk[16];
+            std::memcpy(chunk, begin, 16);
+            std::memcpy(out, chunk, 16);
         } else {
-            scan::move_short(out, begin, length);  // out never passes begin: only bytes already read are written
+            bytes::move_short(out, begin, length);  // out never passes begin: only bytes already read are written
         }
         out += length;
         store(start);
+        return !too_large;
     }
-};
+    // The field whose content is [p, end): every double quote in it starts
+    // a pair, read as one double quote when doubled and kept whole (the
+    // quote and the byte after it) when bad.
+    bool take_pairs(const char* p, const char* end) {
+        char* start = out;
+        while (p < end) {
+            const char* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+            const char* run_end = quote ? quote : end;
+            bytes::move_short(out, p, static_cast<size_t>(run_end - p));
+            out += run_end - p;
+            if (!quote) break;
+            const char next = quote[1];  // the pair's second byte, inside the content
+            *out++ = '"';
+            if (next != '"') *out++ = next;
+            p = quote + 2;
+        }
+        store(start);
+        return !too_large;
+    }
 
-// Stores the fields of the line [p, end). Stops after a quoted field that
-// did not fit, so that warnings holds exactly those met up to the field
-// where the table was given up (unquoted fields meet none).
-void fill_line(char* p, char* end, FieldSink& sink, WarningList& warnings) {
-    while (p < end) {
-        if (*p == '"') {
-            size_t length;
-            char* start = sink.out;
-            p = split_quoted_field(p, end, start, length, warnings);
-            sink.out += length;
-            sink.store(start);
-            if (sink.too_large) return;
-            continue;
-        }
-        char* quoted = next_quoted_field(p, end);
-        const char* field = p;  // start of the field not yet taken
-        char* q = p;
-        if constexpr (std::endian::native == std::endian::little) {
-            for (; quoted - q >= 8; q += 8) {
-                for (uint64_t m = scan::exact_matches(scan::load8(q), ','); m != 0; m &= m - 1) {
-                    const char* comma = q + scan::first_mark(m);
-                    sink.take(field, comma);
-                    field = comma + 1;
-                }
-            }
-        }
-        for (; q < quoted; ++q) {
-            if (*q == ',') {
-                sink.take(field, q);
-                field = q + 1;
-            }
-        }
-        if (quoted == end && field < end) sink.take(field, end);  // the last field has no comma after it
-        if (sink.too_large) return;
-        p = quoted;
+    bool simple(const char* begin, const char* end, bool quoted, bool special) {
+        if (!quoted) return take(begin, end);
+        // In quotes, with nothing but doubled pairs inside.
+        return special ? take_pairs(begin + 1, end - 1) : take(begin + 1, end - 1);
     }
-}
+    bool unquoted(const char* begin, const char* end, uint64_t) { return take(begin, end); }
+    bool quoted(const QuotedField& field) {
+        if (field.text_quotes() == 0) return take(field.content, field.content_end);
+        return take_pairs(field.content, field.content_end);
+    }
+    void warn(FieldWarning w) { warnings.add(w); }
+};
 
 // Row r's first field number, set for r = 0, 1, 2, ... in turn. False when
 // it lies beyond what 32 bits reach from its block's base.
@@ -116,14 +114,15 @@ LoadStatus fill_table(TextTable& table, const TableSize& size, WarningList& warn
     set_first_field(table, 0, 0);
     set_first_field(table, 1, 0);
     char* base = table.text.get();
-    char* p = base;
-    char* text_end = base + table.text_size;
-    FieldSink sink{table, base, 0, size.fields, base + table.text.get_deleter().bytes};
+    const char* p = base;
+    char* const text_end = base + table.text_size;
+    const char* const readable_end = base + table.text.get_deleter().bytes;
+    FieldSink sink{table, base, 0, size.fields, readable_end, warnings};
     int32_t r = 1;
     for (; p < text_end && r <= size.rows; ++r) {
-        char* line_end;
-        char* next = next_line(p, text_end, line_end);
-        fill_line(p, line_end, sink, warnings);
+        const char* line_end;
+        const char* next = next_line(p, text_end, line_end);
+        walk_fields(p, line_end, readable_end, sink);
         if (sink.too_large || !set_first_field(table, static_cast<size_t>(r) + 1, sink.k))
             return LoadStatus::too_large;
         if (warnings.out_of_memory) return LoadStatus::out_of_memory;

@@ -1,45 +1,45 @@
 #include <limits>
 
-#include "fields.h"
+#include "field_walk.h"
 #include "load.h"
 
 namespace {
 
-// The number of fields on the line [p, end); adds the warnings met to
-// warnings.
-uint64_t count_fields(char* p, char* end, WarningList& warnings) {
+// Counts the fields of a line and keeps the warnings met.
+struct FieldCount {
     uint64_t fields = 0;
-    while (p < end) {
-        if (*p == '"') {
-            size_t length;
-            p = split_quoted_field(p, end, nullptr, length, warnings);
-            ++fields;
-            continue;
-        }
-        char* quoted = next_quoted_field(p, end);
-        fields += scan::count(p, quoted, ',');
-        if (quoted == end && end[-1] != ',') ++fields;  // the last field has no comma after it
-        p = quoted;
+    WarningList& warnings;
+
+    bool simple(const char*, const char*, bool, bool) {
+        ++fields;
+        return true;
     }
-    return fields;
-}
+    bool unquoted(const char*, const char*, uint64_t) {
+        ++fields;
+        return true;
+    }
+    bool quoted(const QuotedField&) {
+        ++fields;
+        return true;
+    }
+    void warn(FieldWarning w) { warnings.add(w); }
+};
 
 }  // namespace
 
 TableSize measure_csv(std::string_view text) {
-    // The measuring pass only reads: split_quoted_field writes nothing
-    // without out.
-    char* p = const_cast<char*>(text.data());
-    char* text_end = p + text.size();
+    const char* p = text.data();
+    const char* const text_end = p + text.size();
     TableSize size;
     uint64_t rows = 0, columns = 0;
     while (p < text_end) {
         ++rows;
-        char* line_end;
-        char* next = next_line(p, text_end, line_end);
-        const uint64_t count = count_fields(p, line_end, size.warnings);
-        if (count > columns) columns = count;
-        size.fields += count;
+        const char* line_end;
+        const char* next = next_line(p, text_end, line_end);
+        FieldCount count{0, size.warnings};
+        walk_fields(p, line_end, text_end, count);
+        if (count.fields > columns) columns = count.fields;
+        size.fields += count.fields;
         p = next;
     }
     constexpr uint64_t limit = std::numeric_limits<int32_t>::max() - 1;  // rows + 1 must still fit

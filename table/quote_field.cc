@@ -1,9 +1,9 @@
 #include "quote_field.h"
 
-#include "scan.h"
+#include "byte_words.h"
 
 bool needs_quotes(std::string_view text) {
-    return scan::contains_either(text.data(), text.data() + text.size(), '"', ',');
+    return bytes::contains_either(text.data(), text.data() + text.size(), '"', ',');
 }
 
 std::string quote_field(std::string_view text) {

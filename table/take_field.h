@@ -1,6 +1,7 @@
 // The field rule taken literally, one byte at a time: the reference the fast
-// loader (fields.h, measure.cc, fill.cc) is checked against. It shares no
-// code with the loader, so a fault in one shows as a difference.
+// engine (field_walk.h), and so the loader and sorvflip, are checked
+// against. It shares no code with the engine, so a fault in one shows as a
+// difference.
 #pragma once
 
 #include <string>

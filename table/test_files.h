@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "load.h"
+#include "temp_files.h"
 
 namespace table_test {
 
@@ -17,10 +18,8 @@ namespace table_test {
 struct TempFile {
     std::string path;
     explicit TempFile(const std::string& bytes) {
-        char name[] = "/tmp/sorv-table-XXXXXX";
-        int fd = mkstemp(name);
-        path = name;
-        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        const int fd = sorv_test::new_temp_file("sorv-table", &path);
+        if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
         close(fd);
     }
     ~TempFile() { unlink(path.c_str()); }

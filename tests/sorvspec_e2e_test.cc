@@ -186,7 +186,7 @@ void expect_log(const std::vector<LogLine>& log, const std::vector<Peak>& want, 
 
 struct Outcome {
     sorv_test::RunResult result;
-    std::vector<Fit> spec;
+    std::vector<Fit> fits;  // the coarse spectrum, one fit a line of specout.csv
     std::vector<LogLine> log;
     std::string specout, speclog;
 };
@@ -203,16 +203,16 @@ Outcome run(const Settings& s, const std::vector<double>& x, const std::string& 
     EXPECT_EQ(r.result.err, "");
     r.specout = dir.read("specout.csv");
     r.speclog = dir.read("speclog.csv");
-    r.spec = spectrum(r.specout);
+    r.fits = spectrum(r.specout);
     if (r.speclog != old_log) r.log = log_lines(r.speclog);
     return r;
 }
 
 // The coarse spectrum: one line per step, each matching the independent fit.
 void expect_spectrum(const Outcome& r, const Settings& s, const std::vector<double>& x) {
-    ASSERT_EQ(r.spec.size(), static_cast<std::size_t>(s.to - s.from + 1));
+    ASSERT_EQ(r.fits.size(), static_cast<std::size_t>(s.to - s.from + 1));
     for (int64_t ip = s.from; ip <= s.to; ++ip) {
-        const Fit& got = r.spec[static_cast<std::size_t>(ip - s.from)];
+        const Fit& got = r.fits[static_cast<std::size_t>(ip - s.from)];
         const Fit want = reference_fit(x, static_cast<double>(ip) / static_cast<double>(s.scale));
         EXPECT_NEAR(got.cycles, want.cycles, 1e-6 * std::fabs(want.cycles)) << ip;
         EXPECT_NEAR(got.period, want.period, 1e-5 * want.period) << ip;
@@ -259,7 +259,7 @@ TEST(SorvspecE2e, FitHighestAtTheFirstStep) {
     const std::vector<double> x = cycle(n, 3.0, 0.5);
     const Outcome r = run(s, x);
     expect_spectrum(r, s, x);
-    ASSERT_GT(r.spec[0].amp, r.spec[1].amp);
+    ASSERT_GT(r.fits[0].amp, r.fits[1].amp);
     const std::vector<Peak> want = reference_scan(x, s.scale, s.from, s.to, s.t0, s.dt);
     ASSERT_EQ(want.size(), 1u);
     expect_log(r.log, want, n, s.dt);
@@ -276,10 +276,10 @@ TEST(SorvspecE2e, PlateauIsProcessedAtItsSecondStep) {
     const Settings s{n, int64_t{1} << 20, p25 - 1, p25 + 2, 2000.0, 1.0};
     const std::vector<double> x = cycle(n, 31.99, 2.0);
     const Outcome r = run(s, x);
-    ASSERT_EQ(r.spec.size(), 4u);
-    for (const Fit& f : r.spec) {
+    ASSERT_EQ(r.fits.size(), 4u);
+    for (const Fit& f : r.fits) {
         EXPECT_EQ(f.cycles, 32.0);
-        EXPECT_EQ(f.amp, r.spec[0].amp);
+        EXPECT_EQ(f.amp, r.fits[0].amp);
     }
     ASSERT_EQ(r.log.size(), 2u) << r.speclog;
     EXPECT_EQ(r.log[0].text.substr(0, 23), "    31.990,    20.00625") << r.log[0].text;
@@ -304,15 +304,15 @@ TEST(SorvspecE2e, PeakAtAQuarterCycleOrLessIsNotLogged) {
     for (const Case& c : {Case{24, nullptr}, Case{26, nullptr}, Case{27, "     0.260,  1538.46"}}) {
         const Settings s{n, 100, c.from, c.from + 1, 0.0, 1.0};
         const Outcome r = run(s, x, old_log);
-        ASSERT_EQ(r.spec.size(), 2u);
-        EXPECT_FLOAT_EQ(r.spec[0].cycles, c.from / 100.0);
-        EXPECT_GT(r.spec[0].amp, r.spec[1].amp) << c.from;  // the second step falls
+        ASSERT_EQ(r.fits.size(), 2u);
+        EXPECT_FLOAT_EQ(r.fits[0].cycles, c.from / 100.0);
+        EXPECT_GT(r.fits[0].amp, r.fits[1].amp) << c.from;  // the second step falls
         if (!c.logged) {
             EXPECT_EQ(r.speclog, "") << c.from;
         } else {
             ASSERT_EQ(r.log.size(), 1u) << r.speclog;
             EXPECT_EQ(r.log[0].text.substr(0, 20), c.logged) << r.log[0].text;
-            EXPECT_GT(r.log[0].amp, r.spec[0].amp);
+            EXPECT_GT(r.log[0].amp, r.fits[0].amp);
         }
     }
 }
@@ -324,8 +324,8 @@ TEST(SorvspecE2e, RisingFitLogsNothing) {
     const Settings s{n, 100, 22, 28, 0.0, 1.0};
     const std::string old_log = "an earlier log\r\n";
     const Outcome r = run(s, cycle(n, 1.0, 0.3), old_log);
-    ASSERT_EQ(r.spec.size(), 7u);
-    for (std::size_t i = 1; i < r.spec.size(); ++i) EXPECT_GT(r.spec[i].amp, r.spec[i - 1].amp) << i;
+    ASSERT_EQ(r.fits.size(), 7u);
+    for (std::size_t i = 1; i < r.fits.size(); ++i) EXPECT_GT(r.fits[i].amp, r.fits[i - 1].amp) << i;
     EXPECT_EQ(r.speclog, "");
 }
 

@@ -51,8 +51,7 @@ struct ScratchDir {
 
 const std::filesystem::path& input_dir() {
     static const ScratchDir dir{[] {
-        std::string templ = (std::filesystem::temp_directory_path() / "sorv-bench-canon-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
+        const std::string templ = sorv_test::new_temp_dir("sorv-bench-canon").string();
         const std::vector<float>& x = data();
         std::FILE* f = std::fopen((std::filesystem::path(templ) / "canonin.csv").c_str(), "wb");
         if (!f) std::abort();

@@ -49,9 +49,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     const int n = argc > 2 ? std::atoi(argv[2]) : 50000;
     const int m = argc > 3 ? std::atoi(argv[3]) : 71;
-    char templ[] = "/tmp/bench-sorvfactor-XXXXXX";
-    if (!mkdtemp(templ)) return 1;
-    const fs::path dir = templ;
+    const fs::path dir = sorv_test::new_temp_dir("bench-sorvfactor");
     generate(dir / "factorin.csv", n, m);
     std::printf("sorvfactor, %d observations of %d variables (%.1f MB input)\n", n, m,
                 static_cast<double>(fs::file_size(dir / "factorin.csv")) / 1e6);

@@ -16,8 +16,7 @@
 int main(int argc, char** argv) {
     const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    char dir_template[] = "/tmp/sorv-flip-bench-XXXXXX";
-    const std::string dir = mkdtemp(dir_template);
+    const std::string dir = sorv_test::new_temp_dir("sorv-flip-bench").string();
     const std::string input = dir + "/ragged.csv";
     make_ragged_csv(input, megabytes * 1000 * 1000);
     struct stat st;

@@ -48,12 +48,8 @@ void BM_HpfiltTrendMillion(benchmark::State& state) {
 BENCHMARK(BM_HpfiltTrendMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SorvhpfiltMillionEndToEnd(benchmark::State& state) {
-    char dir[] = "/tmp/hpfilt-bench-XXXXXX";
-    if (!mkdtemp(dir)) {
-        state.SkipWithError("mkdtemp failed");
-        return;
-    }
-    const std::string in = std::string(dir) + "/sorvextin.csv", out = std::string(dir) + "/sorvextout.csv";
+    const std::string dir = sorv_test::new_temp_dir("hpfilt-bench").string();
+    const std::string in = dir + "/sorvextin.csv", out = dir + "/sorvextout.csv";
     {
         std::FILE* f = std::fopen(in.c_str(), "wb");
         std::fprintf(f, "1,%d,1600\r\n", kN);
@@ -73,7 +69,7 @@ void BM_SorvhpfiltMillionEndToEnd(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1e3;
     unlink(in.c_str());
     unlink(out.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
 BENCHMARK(BM_SorvhpfiltMillionEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

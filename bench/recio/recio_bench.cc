@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recio.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ const std::string& input_file(std::size_t* values, std::size_t* bytes) {
     static std::string path;
     static std::size_t count = 0, size = 0;
     if (path.empty()) {
-        char templ[] = "/tmp/recio-bench-XXXXXX";
-        const int fd = mkstemp(templ);
-        path = templ;
+        const int fd = sorv_test::new_temp_file("recio-bench", &path);
         std::FILE* f = fdopen(fd, "wb");
         uint32_t state = 7;
         char buf[64];
@@ -82,15 +81,15 @@ void write_million(benchmark::State& state, const Lines& lines) {
     const std::size_t n = 1000000;
     std::vector<double> t(n);
     for (std::size_t i = 0; i < n; ++i) t[i] = 2700.0 + 0.37 * static_cast<double>(i) + 1.0 / (1.0 + static_cast<double>(i));
-    char templ[] = "/tmp/recio-bench-out-XXXXXX";
-    close(mkstemp(templ));
+    std::string templ;
+    close(sorv_test::new_temp_file("recio-bench-out", &templ));
     for (auto _ : state) {
         open_unit(12, templ);
         lines(12, std::span<const double>(t.data(), n - 1));
         write_list(12, {t[n - 1]});
         close_unit(12);
     }
-    unlink(templ);
+    unlink(templ.c_str());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
 

@@ -35,9 +35,7 @@ struct Data {
 const Data& data() {
     static Data d = [] {
         Data out;
-        std::string templ = (fs::temp_directory_path() / "sorvreg-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data())) std::abort();
-        out.dir = templ;
+        out.dir = sorv_test::new_temp_dir("sorvreg-bench");
         std::FILE* f = std::fopen((out.dir / "regin.csv").c_str(), "wb");
         if (!f) std::abort();
         std::mt19937 gen(2024);
@@ -109,8 +107,7 @@ void BM_Arithmetic(benchmark::State& state) {
     std::vector<float> mean(m), cross(m * m), dev(kCrossBlock * m), corr(k * k), sd(k), ssq(k), ry(k), beta(k),
         b(k), seb(k);
     std::vector<int32_t> prow(k), pcol(k);
-    const TregrWork w{mean.data(), cross.data(), dev.data(), corr.data(), sd.data(), ssq.data(),
-                      ry.data(),   beta.data(),  b.data(),   seb.data(),  prow.data(), pcol.data()};
+    const TregrWork w{mean, cross, dev, corr, sd, ssq, ry, beta, b, seb, prow, pcol};
     for (auto _ : state) {
         tregr_describe(d.table.data(), kObs, kVars, w);
         benchmark::DoNotOptimize(tregr_fit(kObs, kVars, w));

@@ -103,8 +103,7 @@ BENCHMARK(BM_RefineGrid)->DenseRange(0, 2)->ArgName("lanes")->Unit(benchmark::kM
 void BM_SorvspecEndToEnd(benchmark::State& state) {
     const bool noisy = state.range(0) != 0;
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("sorvspec-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = sorv_test::new_temp_dir("sorvspec-bench");
     {
         std::ofstream in(dir / "specin.csv", std::ios::binary);
         in << kN << ",1,1," << kSteps << ",1900,0.1\r\n";

@@ -89,9 +89,7 @@ int main(int argc, char** argv) {
     const int rows = argc > 2 ? std::atoi(argv[2]) : 20000;
     const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
 
-    char scratch[] = "/tmp/sorvsplit-bench-XXXXXX";
-    if (mkdtemp(scratch) == nullptr) return 1;
-    const std::filesystem::path dir = scratch;
+    const std::filesystem::path dir = sorv_test::new_temp_dir("sorvsplit-bench");
     generate(dir / "template.csv", series, rows);
     const auto size = std::filesystem::file_size(dir / "template.csv");
     std::printf("template: %d series x %d rows, %.1f MB\n", series, rows, size / 1e6);

@@ -25,35 +25,6 @@ namespace sorv_test {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-Scratch::Scratch() {
-    std::string templ = (fs::temp_directory_path() / "sorv-test-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    dir = templ;
-}
-
-Scratch::~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-}
-
-void Scratch::write(const std::string& name, const std::string& bytes) const { write_file(dir / name, bytes); }
-std::string Scratch::read(const std::string& name) const { return read_file(dir / name); }
-bool Scratch::exists(const std::string& name) const { return fs::exists(dir / name); }
-
 namespace {
 
 // fd made close-on-exec and moved above the standard three: put in place of

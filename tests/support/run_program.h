@@ -13,20 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "temp_files.h"
+
 namespace sorv_test {
-
-// A fresh directory under the system's temporary directory, removed at the end.
-struct Scratch {
-    std::filesystem::path dir;
-    Scratch();
-    ~Scratch();
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;  // throws if missing
-    bool exists(const std::string& name) const;
-};
 
 // Standard input of a run: the given bytes, a file, or no descriptor at all.
 struct Input {
@@ -126,7 +115,5 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 // three standard streams on /dev/null, and no time limit (an exact wall time).
 RunOptions timed_run(const std::filesystem::path& cwd, std::vector<std::string> args = {});
 
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace sorv_test

@@ -1,4 +1,4 @@
-#include "fault_in.h"
+#include "page_toucher.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kStack = std::size_t{64} << 10;
 
 void* touch_pages(void* arg) {
-    const FaultIn& f = *static_cast<const FaultIn*>(arg);
+    const PageToucher& f = *static_cast<const PageToucher*>(arg);
     const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     // A byte of every page the range meets: its first, then each next page's start.
     for (uintptr_t p = reinterpret_cast<uintptr_t>(f.begin), end = reinterpret_cast<uintptr_t>(f.end); p < end;
@@ -25,7 +25,7 @@ void* touch_pages(void* arg) {
 
 }  // namespace
 
-void start_fault_in(FaultIn& f, void* begin, void* end) {
+void start_touching_pages(PageToucher& f, void* begin, void* end) {
     f.begin = static_cast<char*>(begin);
     f.end = static_cast<char*>(end);
     if (f.begin >= f.end) return;
@@ -43,7 +43,7 @@ void start_fault_in(FaultIn& f, void* begin, void* end) {
     pthread_attr_destroy(&attr);
 }
 
-void finish_fault_in(FaultIn& f) {
+void finish_touching_pages(PageToucher& f) {
     if (f.started) pthread_join(f.thread, nullptr);
     f.started = false;
 }
