@@ -99,7 +99,7 @@ TEST(OpenOrPrompt, ReadRefusesADirectory) {
 
 // The output named at the prompt is opened, never truncated: an existing
 // file keeps its contents until the complete output takes its place.
-TEST(OpenOrPrompt, WriteOpensWithoutTruncatingAndNeverTheKeptFile) {
+TEST(OpenOrPrompt, WriteNeverTruncatesNorOpensTheKeptFile) {
     Dir dir;
     std::string input = dir.path + "/in.csv", other = dir.path + "/out.csv";
     {

@@ -81,7 +81,7 @@ TEST(OutputFile, TemporaryNamesDiffer) {
     EXPECT_TRUE(dir.names().empty());
 }
 
-TEST(OutputFile, ExistingFileKeepsItsContentUntilReplacedAndItsPermissions) {
+TEST(OutputFile, OldContentAndPermissionsKeptUntilReplaced) {
     Dir dir;
     dir.write("out.csv", "old\r\n");
     ASSERT_EQ(chmod((dir.path / "out.csv").c_str(), 0640), 0);
@@ -129,7 +129,7 @@ TEST(OutputFile, ASymbolicLinkStaysAndItsFileIsReplaced) {
 // parting its names: the output is made whole beside it, and only then copied
 // over it, so that every name shows the new content, or the old one when the
 // output is given up.
-TEST(OutputFile, AHardLinkedFileGetsTheCompleteOutputCopiedOver) {
+TEST(OutputFile, HardLinkedFileGetsTheOutputCopiedOver) {
     for (const bool complete : {true, false}) {
         Dir dir;
         dir.write("a.csv", "an old content longer than the new one\r\n");

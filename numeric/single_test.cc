@@ -43,7 +43,7 @@ dd::DD random_dd(std::mt19937_64& gen) {
     return dd::fast_two_sum(hi, std::ldexp(unit(gen), k - 53));
 }
 
-TEST(DoubleDouble, TransformationsAreExactAndOperationsWithinTheirBounds) {
+TEST(DoubleDouble, ExactTransformsAndBoundedOperations) {
     std::mt19937_64 gen(1);
     mpfr_t x, y, r;
     mpfr_inits2(2400, x, y, r, static_cast<mpfr_ptr>(nullptr));
@@ -209,7 +209,7 @@ TEST(SingleFunctions, HardArgumentsMatchTheReference) {
 // the double-double evaluation decides it: among those found by scanning
 // every float (log, exp: 350 and 91 in all) and 2^28 pairs of floats (atan2)
 // with single_probe.
-TEST(SingleFunctions, ArgumentsTheFastEvaluationLeavesOpenMatchTheReference) {
+TEST(SingleFunctions, FastPathOpenCasesMatchTheReference) {
     const float log_args[] = {
         0x1.6b6dfep-124f, 0x1.528acp-119f, 0x1.4bc09p-111f, 0x1.e62fb2p-96f, 0x1.4a4e2ep-89f, 0x1.b96da8p-87f,
         0x1.dfb66ap-84f,  0x1.415a08p-78f, 0x1.7bcbdp-75f,  0x1.ff2a68p-73f, 0x1.3f9a74p-67f, 0x1.edabp-58f,

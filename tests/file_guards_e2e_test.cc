@@ -45,7 +45,7 @@ std::string report_start(const std::string& message, int unit, const std::string
     return message + "\napparent state: unit " + std::to_string(unit) + " named " + file + "\n";
 }
 
-TEST(SameFile, AnOutputLinkedToTheInputEndsTheRunBeforeAnythingIsEmptied) {
+TEST(SameFile, OutputLinkedToTheInputRefused) {
     int cases = 0;
     for (const AnalysisProgram& p : analysis_programs()) {
         for (std::size_t i = 0; i < p.outputs.size(); ++i) {
@@ -76,7 +76,7 @@ TEST(SameFile, AnOutputLinkedToTheInputEndsTheRunBeforeAnythingIsEmptied) {
 
 // Either output a link to the other, which exists already or not yet: the
 // second output is refused before either has been emptied or written.
-TEST(SameFile, AnOutputLinkedToAnotherOutputEndsTheRunBeforeAnythingIsWritten) {
+TEST(SameFile, OutputLinkedToAnotherOutputRefused) {
     for (const AnalysisProgram& p : analysis_programs()) {
         if (p.outputs.size() < 2) continue;
         const std::string& first = p.outputs[0];
@@ -145,7 +145,7 @@ std::vector<AnalysisProgram> large_runs() {
 // too large"), and every output holds whole lines that begin its output. The
 // limit holds for standard error too, which is captured in a file: the
 // limits stay above what the console lines and the report need there.
-TEST(FileSizeLimit, FailsTheWriteThroughTheReportLeavingWholeLines) {
+TEST(FileSizeLimit, ReportLeavesWholeLines) {
     for (const AnalysisProgram& p : large_runs()) {
         Scratch clean_dir;
         const RunResult clean = sorv_test::run_analysis(clean_dir, p, p.name, "");

@@ -392,7 +392,7 @@ TEST(FlipSignals, TheOutputIsWholeOrAsItWas) {
 // leaves the old content, the whole output, or (during the final copy) a
 // beginning of the output followed by the rest of the old content, never
 // bytes of neither, and perhaps the hidden temporary file.
-TEST(FlipSignals, AFileWithAnotherLinkKeepsItsContentUntilTheFinalCopy) {
+TEST(FlipSignals, LinkedFileKeptUntilTheFinalCopy) {
     std::string input, transposed;
     std::vector<std::string> columns(2);
     for (std::size_t r = 0; r < 400000; ++r) {
@@ -565,7 +565,7 @@ RunResult run_limited(const std::string& program, const fs::path& dir, std::size
 // output created by the run gone again and an old one (also one with another
 // hard link, which is copied over only once the room for it is known to be
 // there) as it was.
-TEST(FileSizeLimit, SorvflipFailsTheWriteLeavingTheOutputAsItWas) {
+TEST(FileSizeLimit, SorvflipKeepsTheOutputAsItWas) {
     const std::string input = wide_input();
     Scratch clean_dir;
     clean_dir.write("data.csv", input);
